@@ -1,0 +1,61 @@
+#pragma once
+// Shared text helpers. Texts are 8-bit byte strings; positions count bytes
+// from 1 and 0 means "not found".
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+#include "headers/IdClasses.h"
+
+// printf-style formatting into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Removes every character with a code from 0 to 32 at both ends / the left / the right end.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+// Changes only the letters a to z into A to Z.
+std::string Capitals(std::string_view text);
+// Changes only the letters A to Z into a to z.
+std::string Smalls(std::string_view text);
+// Equality ignoring the case of the letters A to Z.
+bool SameText(std::string_view a, std::string_view b);
+
+// --- Text search mode -------------------------------------------------------
+// On a double-byte character set (Big5) a search must not find an occurrence
+// that begins on the second byte of a character. The mode is chosen once at
+// start-up (see platform/IdCodePage.h); tests set it explicitly.
+enum class TTextSearchMode { SingleByte, MultiByte };
+void SetSingleByteTextSearch();
+// Multi-byte search with the lead bytes first..last (Big5: 0x81..0xFE).
+void SetMultiByteTextSearch(unsigned char firstLeadByte, unsigned char lastLeadByte);
+TTextSearchMode TextSearchMode();
+// Whether the byte starts a double-byte character in the current mode
+// (always false in single-byte mode).
+bool IsLeadByte(unsigned char byte);
+
+// Position of the first occurrence of sub in text, 0 when none or sub is empty.
+int TextPos(std::string_view sub, std::string_view text);
+
+// The part of input before the first occurrence of delimiter; with remove,
+// that part and the delimiter are taken off the front of input. A missing or
+// empty delimiter takes all of input. Without caseSensitive the texts are
+// compared in capitals.
+std::string TakeUntil(std::string& input, std::string_view delimiter, bool remove = true,
+                      bool caseSensitive = true);
+
+// 0-based index of the first list element equal to text, or -1.
+int IndexOfText(std::string_view text, const TStrings& list, bool caseSensitive = false);
+
+// Clears lines, cuts text at commas (not while exactly one double quote has
+// been seen in the current item) and adds each item trimmed, unless empty.
+void SplitCommaList(TStrings& lines, std::string_view text);
+
+// Integer conversion: optional leading blanks and sign, decimal digits, or
+// hexadecimal digits after "$", x, X, 0x or 0X, running to the end, fitting
+// a signed 32-bit integer.
+bool TryStrToInt(std::string_view text, int& value);
+int IntOrDefault(std::string_view text, int defaultValue);
+// Raises EConvertError "'%s' is not a valid integer value".
+int StrictInt(std::string_view text);

@@ -1,0 +1,39 @@
+#pragma once
+// The fixed message texts of the library, in one table. Texts with a
+// placeholder are printf formats. They are shown to users byte for byte.
+namespace RSIdText {
+// Connection
+inline constexpr const char* NotConnected = "Not Connected";
+inline constexpr const char* ConnectionClosedGracefully = "Connection Closed Gracefully.";
+inline constexpr const char* ReadTimeout = "Read Timeout";
+inline constexpr const char* MaxLineLengthExceeded = "Max line length exceeded.";
+inline constexpr const char* NotEnoughDataInBuffer = "Not enough data in buffer.";
+inline constexpr const char* ObjectTypeNotSupported = "Object type not supported.";
+inline constexpr const char* AlreadyConnected = "Already connected.";
+inline constexpr const char* ConnectTimeout = "Connect timed out.";
+inline constexpr const char* SocketError = "Socket Error # %d\r\n%s";
+inline constexpr const char* StatusDisconnected = "Disconnected.";
+inline constexpr const char* StatusResolving = "Resolving hostname %s.";
+inline constexpr const char* StatusConnecting = "Connecting to %s.";
+inline constexpr const char* StatusConnected = "Connected.";
+inline constexpr const char* StatusDisconnecting = "Disconnecting.";
+inline constexpr const char* StatusText = "%s";
+inline constexpr const char* EndOfStream = "End of stream: %s at %d";
+// POP3
+inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3 Response Header:";
+inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
+// Messages
+inline constexpr const char* CanNotCreateMessagePart =
+    "TIdMessagePart can not be created.  Use descendant classes. ";
+inline constexpr const char* MessageEncoderNotFound = "Message encoder not found";
+inline constexpr const char* UnknownMessagePartType = "Unknown Message Part Type.";
+inline constexpr const char* UnrecognizedUUEEncodingScheme = "Unrecognized UUE encoding scheme.";
+inline constexpr const char* UnevenSizeInDecodeToStream = "Uneven size in DecodeToStream.";
+inline constexpr const char* EmailParseAtOutsideAddress = "@ Outside address";
+inline constexpr const char* FailedTimeZoneInfo = "Failed attempting to retrieve time zone information.";
+// Platform errors
+inline constexpr const char* InvalidInteger = "'%s' is not a valid integer value";
+inline constexpr const char* ListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* FCreateError = "Cannot create file \"%s\". %s";
+inline constexpr const char* AssignError = "Cannot assign a %s to a %s";
+}  // namespace RSIdText

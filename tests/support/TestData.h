@@ -1,0 +1,8 @@
+#pragma once
+// Access to the files under tests/data/.
+#include <string>
+
+// The bytes of tests/data/<relativePath>; fails the current test when missing.
+std::string ReadTestData(const std::string& relativePath);
+// Full path of tests/data/<relativePath>.
+std::string TestDataPath(const std::string& relativePath);
