@@ -98,11 +98,14 @@ void BM_Base64Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Base64Lines)->Unit(benchmark::kMillisecond);
 
-// The bar: a plain table-driven C loop into a preallocated buffer, no padding rule.
+// The bar: a plain table-driven C loop into a preallocated buffer, no padding
+// rule, its result handed to a stream in one write as the decoders must.
 void BM_Base64PlainLoop(benchmark::State& state) {
   const std::string text = Encode3to4(RandomBytes(kPayloadBytes, 1), Base64Alphabet, '=');
   std::string out(text.size() / 4 * 3, '\0');
+  TMemoryStream stream;
   for (auto _ : state) {
+    stream.Clear();
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     char* o = out.data();
     for (std::size_t i = 0; i < text.size(); i += 4, o += 3) {
@@ -110,7 +113,8 @@ void BM_Base64PlainLoop(benchmark::State& state) {
                               Base64DecodeTable[in[i + 2]] << 6 | Base64DecodeTable[in[i + 3]];
       o[0] = static_cast<char>(v >> 16), o[1] = static_cast<char>(v >> 8), o[2] = static_cast<char>(v);
     }
-    benchmark::DoNotOptimize(out.data());
+    stream.Write(out.data(), static_cast<std::int64_t>(out.size()));
+    benchmark::DoNotOptimize(stream.Memory());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -154,7 +158,8 @@ void BM_QuotedPrintableText(benchmark::State& state) {
 }
 BENCHMARK(BM_QuotedPrintableText)->Unit(benchmark::kMillisecond);
 
-// The bar for quoted-printable: a plain C loop over "=XX" escapes and soft breaks.
+// The bar for quoted-printable: a plain C loop over "=XX" escapes and soft
+// breaks, its result handed to a stream in one write.
 void BM_QuotedPrintablePlainLoop(benchmark::State& state) {
   std::string text;
   for (const auto& line : QuotedPrintableLines(RandomBytes(kPayloadBytes / 2, 3))) text += line + "\r\n";
@@ -165,7 +170,9 @@ void BM_QuotedPrintablePlainLoop(benchmark::State& state) {
     for (int i = 0; i < 16; ++i) t["0123456789ABCDEF"[i]] = static_cast<signed char>(i);
     return t;
   }();
+  TMemoryStream stream;
   for (auto _ : state) {
+    stream.Clear();
     const char* s = text.data();
     const std::size_t n = text.size();
     char* o = out.data();
@@ -179,7 +186,8 @@ void BM_QuotedPrintablePlainLoop(benchmark::State& state) {
         i += 3;  // soft line break "=\r\n"
       }
     }
-    benchmark::DoNotOptimize(out.data());
+    stream.Write(out.data(), o - out.data());
+    benchmark::DoNotOptimize(stream.Memory());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

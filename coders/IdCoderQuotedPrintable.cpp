@@ -1,6 +1,9 @@
 #include "coders/IdCoderQuotedPrintable.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -23,6 +26,9 @@ constexpr std::array<signed char, 256> kHexValue = MakeHexTable();
 
 int HexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
+// Room that DecodeEscapes may write past the bytes it yields.
+constexpr std::size_t kSlack = 8;
+
 // Scratch memory that stays on the stack for the usual line lengths.
 class TScratch {
 public:
@@ -39,76 +45,127 @@ private:
 
 // The text with the blanks of its final run of blanks and line breaks
 // dropped; only the CRs and LFs of that run stay. Copies into scratch only
-// when there is something to drop or a suffix to add.
-std::string_view DropTrailingBlanks(std::string_view text, std::string_view suffix, TScratch& scratch) {
+// when there is a blank to drop.
+std::string_view DropTrailingBlanks(std::string_view text, TScratch& scratch) {
   std::size_t runStart = text.size();
   bool hasBlank = false;
   while (runStart > 0 && IsTrailingBlank(text[runStart - 1])) {
     --runStart;
     hasBlank = hasBlank || !IsLineBreak(text[runStart]);
   }
-  if (!hasBlank && suffix.empty()) return text;
+  if (!hasBlank) return text;
 
-  char* out = scratch.Get(text.size() + suffix.size());
-  char* o = out;
-  std::memcpy(o, text.data(), runStart);
-  o += runStart;
+  char* out = scratch.Get(text.size());
+  std::memcpy(out, text.data(), runStart);
+  char* o = out + runStart;
   for (std::size_t i = runStart; i < text.size(); ++i) {
     if (IsLineBreak(text[i])) *o++ = text[i];
   }
-  std::memcpy(o, suffix.data(), suffix.size());
-  o += suffix.size();
   return {out, static_cast<std::size_t>(o - out)};
 }
 
-// Index after at most two CR/LF characters from i.
-std::size_t SkipLineBreak(std::string_view s, std::size_t i) {
-  for (int n = 0; n < 2 && i < s.size() && IsLineBreak(s[i]); ++n) ++i;
-  return i;
+// Copies whole eight-character words that hold no "=" from p to o (eight
+// bytes are stored even for the word that stops it: o needs that slack), then
+// moves p and o on to the first "=" of that word, or leaves them at the last
+// incomplete word. Fast on plain text, and cheaper than a branch per
+// character on dense escapes.
+void SkipPlainWords(const char*& p, const char* limit, char*& o) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    while (limit - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      std::memcpy(o, &word, 8);
+      const std::uint64_t x = word ^ (kOnes * '=');  // zero bytes where "=" stands
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      if (found != 0) {
+        const int plain = std::countr_zero(found) / 8;
+        p += plain, o += plain;
+        return;
+      }
+      p += 8, o += 8;
+    }
+  }
 }
 
-// Decodes s (already stripped of trailing blanks) into out, which needs room
-// for s.size() bytes: no escape makes more bytes than characters it takes.
-std::size_t DecodeEscapes(std::string_view s, char* out) {
-  char* o = out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const void* found = std::memchr(s.data() + i, '=', s.size() - i);
-    const std::size_t equals = found ? static_cast<std::size_t>(static_cast<const char*>(found) - s.data()) : s.size();
-    std::memcpy(o, s.data() + i, equals - i);
-    o += equals - i;
-    i = equals + 1;
-    if (i >= s.size()) break;
+// After at most two CR/LF characters from p.
+const char* SkipLineBreak(const char* p, const char* end) {
+  for (int n = 0; n < 2 && p != end && IsLineBreak(*p); ++n) ++p;
+  return p;
+}
 
-    int digits = 0, value = 0;
-    for (; digits < 2 && i < s.size() && HexValue(s[i]) >= 0; ++digits, ++i) value = value * 16 + HexValue(s[i]);
-    if (digits == 0) {
-      i = SkipLineBreak(s, i);  // a soft line break, or a stray "="
-    } else if (value == ' ' && i < s.size() && IsLineBreak(s[i])) {
+// Decodes s (already stripped of trailing blanks) from index i into o, one
+// character or escape at a time, while i is below stop; returns the index
+// reached. The only state is that index, so decoding can stop at any point
+// and go on in another call. An escape started at j reads at most up to
+// j + 4 ("=20" and two line-break characters), never past the end of s. No
+// escape makes more bytes than the characters it takes.
+std::size_t DecodeEscapes(std::string_view s, std::size_t i, std::size_t stop, char*& out) {
+  const char* p = s.data() + i;
+  const char* const limit = s.data() + stop;
+  const char* const end = s.data() + s.size();
+  char* o = out;
+  while (p < limit) {
+    SkipPlainWords(p, limit, o);
+    if (p == limit) break;
+    const char c = *p++;
+    if (c != '=') {
+      *o++ = c;
+      continue;
+    }
+    if (p == end) break;  // "=" at the very end yields nothing
+    int value = HexValue(*p);
+    if (value < 0) {
+      p = SkipLineBreak(p, end);  // a soft line break, or a stray "="
+      continue;
+    }
+    if (++p != end) {
+      const int low = HexValue(*p);
+      if (low >= 0) value = value * 16 + low, ++p;
+    }
+    if (value == ' ' && p != end && IsLineBreak(*p)) {
       std::memcpy(o, " \r\n", 3);
       o += 3;
-      i = SkipLineBreak(s, i);
+      p = SkipLineBreak(p, end);
     } else {
       *o++ = static_cast<char>(value);
     }
   }
-  return static_cast<std::size_t>(o - out);
-}
-
-void Decode(std::string_view text, std::string_view suffix, TStream& stream) {
-  TScratch input, output;
-  const std::string_view s = DropTrailingBlanks(text, suffix, input);
-  char* out = output.Get(s.size());
-  const std::size_t size = DecodeEscapes(s, out);
-  if (size > 0) stream.Write(out, static_cast<std::int64_t>(size));
+  out = o;
+  return static_cast<std::size_t>(p - s.data());
 }
 
 }  // namespace
 
 void TIdDecoderQuotedPrintable::DecodeToStream(std::string_view text, TStream& stream) {
-  Decode(text, {}, stream);
+  // Decoded a block at a time through the stack: an escape begun inside a
+  // block may run a few characters past it, and adds at most three bytes.
+  constexpr std::size_t kBlockChars = 16 * 1024;
+  char out[kBlockChars + kSlack];
+  TScratch input;
+  const std::string_view s = DropTrailingBlanks(text, input);
+  for (std::size_t i = 0; i < s.size();) {
+    char* o = out;
+    i = DecodeEscapes(s, i, std::min(s.size(), i + kBlockChars), o);
+    if (o != out) stream.Write(out, o - out);
+  }
 }
 
 void TIdDecoderQuotedPrintable::DecodeLine(std::string_view line, TStream& stream) {
-  Decode(line, "\r\n", stream);
+  constexpr std::size_t kTailChars = 4;
+  // line + CR LF, without joining them: the line is decoded in place up to
+  // its last four characters, whose escapes may need the line break; those
+  // and the CR LF then go through a small buffer.
+  TScratch input, output;
+  const std::string_view s = DropTrailingBlanks(line, input);
+  char* const out = output.Get(s.size() + 2 + kSlack);
+  char* o = out;
+  const std::size_t reached = DecodeEscapes(s, 0, s.size() < kTailChars ? 0 : s.size() - kTailChars, o);
+
+  char tail[kTailChars + 2];
+  const std::size_t tailSize = s.size() - reached;
+  std::memcpy(tail, s.data() + reached, tailSize);
+  std::memcpy(tail + tailSize, "\r\n", 2);
+  DecodeEscapes(std::string_view(tail, tailSize + 2), 0, tailSize + 2, o);
+  stream.Write(out, o - out);
 }

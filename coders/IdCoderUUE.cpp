@@ -12,29 +12,29 @@ std::size_t GroupChars(std::size_t n) { return (n / 3) * 4 + (n % 3 == 0 ? 0 : 4
 
 void TIdDecoderUUEBase::DecodeCountedLine(std::string_view line, const TIdDecodeTable& table,
                                           char fillChar, char padChar, bool spacesAreBackquotes,
-                                          TStream& stream) {
+                                          TStream& stream, const TIdGroupTables* groups) {
   if (line.empty()) return;
   const auto read = [spacesAreBackquotes](char c) { return spacesAreBackquotes && c == ' ' ? '`' : c; };
   const std::size_t count = table[static_cast<unsigned char>(read(line[0]))];
   const std::size_t length = GroupChars(count);
   if (length == 0) return;
 
-  char groups[kMaxGroupChars];
+  char text[kMaxGroupChars];
   const std::string_view rest = line.substr(1, length);
-  std::transform(rest.begin(), rest.end(), groups, read);
-  std::fill(groups + rest.size(), groups + length, padChar);
-  if (count % 3 == 1) groups[length - 2] = fillChar;
-  if (count % 3 != 0) groups[length - 1] = fillChar;
+  std::transform(rest.begin(), rest.end(), text, read);
+  std::fill(text + rest.size(), text + length, padChar);
+  if (count % 3 == 1) text[length - 2] = fillChar;
+  if (count % 3 != 0) text[length - 1] = fillChar;
 
   char bytes[kMaxGroupChars / 4 * 3];
-  const std::size_t size = DecodeGroups(std::string_view(groups, length), table, fillChar, bytes);
+  const std::size_t size = DecodeGroups(std::string_view(text, length), table, fillChar, bytes, groups);
   stream.Write(bytes, static_cast<std::int64_t>(size));
 }
 
 void TIdDecoderUUEBase::DecodeToStream(std::string_view line, TStream& stream) {
-  DecodeCountedLine(line, DecodeTable, FillChar, PadChar, false, stream);
+  DecodeCountedLine(line, DecodeTable, FillChar, PadChar, false, stream, SchemeGroups());
 }
 
 void TIdDecoderUUE::DecodeToStream(std::string_view line, TStream& stream) {
-  DecodeCountedLine(line, DecodeTable, FillChar, PadChar, true, stream);
+  DecodeCountedLine(line, DecodeTable, FillChar, PadChar, true, stream, SchemeGroups());
 }

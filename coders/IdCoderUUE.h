@@ -8,7 +8,8 @@
 // The backquote (value 0), then the characters "!" to "_" (values 1 to 63).
 inline constexpr std::string_view UUEAlphabet =
     "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
-inline constexpr TIdDecodeTable UUEDecodeTable = MakeDecodeTable(UUEAlphabet);
+inline constexpr TIdDecodeScheme UUEScheme = MakeDecodeScheme(UUEAlphabet);
+inline constexpr const TIdDecodeTable& UUEDecodeTable = UUEScheme.Table;
 
 // Line decoding: the first character of a line counts the bytes n the line
 // carries; the rest is cut or lengthened to the groups n needs, with the last
@@ -22,14 +23,15 @@ public:
 protected:
   // padChar lengthens a line shorter than its count announces: the alphabet's
   // zero character, so missing characters decode as zero bits.
-  TIdDecoderUUEBase(const TIdDecodeTable& table, char fillChar, char padChar)
-      : TIdDecoder4to3(table, fillChar), PadChar(padChar) {}
+  TIdDecoderUUEBase(const TIdDecodeScheme& scheme, char fillChar, char padChar)
+      : TIdDecoder4to3(scheme, fillChar), PadChar(padChar) {}
 
   // The line rule with a given table and fill character. With
   // spacesAreBackquotes every space, the count included, is read as a
   // backquote first (uuencoders write blanks for the zero value).
   static void DecodeCountedLine(std::string_view line, const TIdDecodeTable& table, char fillChar,
-                                char padChar, bool spacesAreBackquotes, TStream& stream);
+                                char padChar, bool spacesAreBackquotes, TStream& stream,
+                                const TIdGroupTables* groups = nullptr);
 
   char PadChar;
 };
@@ -38,13 +40,13 @@ protected:
 // included, is read as a backquote (both mean 0).
 class TIdDecoderUUE : public TIdDecoderUUEBase {
 public:
-  TIdDecoderUUE() : TIdDecoderUUEBase(UUEDecodeTable, '~', '`') {}
+  TIdDecoderUUE() : TIdDecoderUUEBase(UUEScheme, '~', '`') {}
 
   void DecodeToStream(std::string_view line, TStream& stream) override;
 
   static std::string DecodeText(std::string_view line) { return DecodeTextWith<TIdDecoderUUE>(line); }
   // Decodes one line with the defaults straight into stream.
   static void DecodeLine(std::string_view line, TStream& stream) {
-    DecodeCountedLine(line, UUEDecodeTable, '~', '`', true, stream);
+    DecodeCountedLine(line, UUEScheme.Table, '~', '`', true, stream, &UUEScheme.Groups);
   }
 };

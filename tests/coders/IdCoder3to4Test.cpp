@@ -37,3 +37,25 @@ TEST(IdDecodeTable, BuildsFromAlphabets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spread tables are only a faster road: on any bytes, padding or not,
+// they must give what the plain table gives.
+TEST(IdDecodeGroups, SpreadTablesGiveTheSameBytes) {
+  std::string text;
+  for (int i = 0; i < 4 * 300; ++i) text += static_cast<char>((i * 37 + i / 7) & 0xFF);
+  const std::string padded = text.substr(0, 400) + "QQ==" + text.substr(0, 400) + "AB=C";
+  for (const std::string& t : {text, padded, std::string("QUJD"), std::string()}) {
+    SCOPED_TRACE(t.size());
+    for (const TIdDecodeScheme* scheme : {&Base64Scheme, &UUEScheme, &XXEScheme}) {
+      std::string plain(t.size() / 4 * 3, '\0'), fast(plain.size(), '\0');
+      const std::size_t plainSize = DecodeGroups(t, scheme->Table, '=', plain.data());
+      const std::size_t fastSize = DecodeGroups(t, scheme->Table, '=', fast.data(), &scheme->Groups);
+      ASSERT_EQ(plainSize, fastSize);
+      EXPECT_EQ(plain.substr(0, plainSize), fast.substr(0, fastSize));
+    }
+  }
+}
+
+}  // namespace

@@ -54,6 +54,26 @@ TEST(IdDecoderQuotedPrintable, DecodeLineActsAsLinePlusCrLf) {
             std::string(5000, 'x') + "A");
 }
 
+// Every short line over the characters that matter near a line end.
+TEST(IdDecoderQuotedPrintable, DecodeLineAgreesOnAllShortLines) {
+  const std::string_view alphabet = "=20Ag \t\r\n";
+  for (std::size_t length = 0; length <= 6; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (bool more = true; more;) {
+      std::string line;
+      for (std::size_t d : digits) line += alphabet[d];
+      const std::string viaText = TIdDecoderQuotedPrintable::DecodeText(line + "\r\n");
+      const std::string viaLine = Collect([&](TStream& s) { TIdDecoderQuotedPrintable::DecodeLine(line, s); });
+      ASSERT_EQ(Hex(viaLine), Hex(viaText)) << Hex(line);
+      more = false;
+      for (std::size_t k = 0; k < length && !more; ++k) {
+        more = ++digits[k] < alphabet.size();
+        if (!more) digits[k] = 0;
+      }
+    }
+  }
+}
+
 TEST(IdDecoderQuotedPrintable, BodyDecodesTheSameAtEveryLineSplit) {
   const std::vector<std::string> lines = {
       "Caf=C3=A9 au lait, soft=",   "break joins this line", "tab=09end=20",
