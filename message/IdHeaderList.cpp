@@ -1,0 +1,161 @@
+#include "message/IdHeaderList.h"
+
+#include "headers/IdGlobal.h"
+
+namespace {
+bool IsContinuationLine(const std::string& line) {
+  return !line.empty() && (line[0] == ' ' || line[0] == '\t');
+}
+
+// Trim without copying: a long folded value is joined line by line.
+void TrimInPlace(std::string& text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+  std::size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  if (first > 0) text.erase(0, first);
+}
+
+// Header names compare without regard to case. The letters A to Z stand for
+// the locale's case-insensitive comparison: header names are ASCII.
+bool SameHeaderName(std::string_view a, std::string_view b) { return SameText(a, b); }
+}  // namespace
+
+std::string TIdHeaderList::HeaderNameAt(int index) const {
+  const std::string& line = (*this)[index];
+  const int colon = TextPos(TrimRight(Separator), line);
+  return colon == 0 ? std::string() : line.substr(0, static_cast<std::size_t>(colon - 1));
+}
+
+int TIdHeaderList::FindHeader(std::string_view name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameHeaderName(HeaderNameAt(i), name)) return i;
+  return -1;
+}
+
+std::string TIdHeaderList::HeaderValueAt(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  const std::string& line = (*this)[index];
+  const std::size_t valueStart = HeaderNameAt(index).size() + 1;
+  std::string value = valueStart < line.size() ? line.substr(valueStart) : std::string();
+  if (UnfoldOnRead) {
+    // Each continuation line adds one blank and its own trimmed text.
+    for (int next = index + 1; next < Count() && IsContinuationLine((*this)[next]); ++next) {
+      TrimInPlace(value);
+      value += ' ';
+      value += Trim((*this)[next]);
+    }
+  }
+  TrimInPlace(value);
+  return value;
+}
+
+std::string TIdHeaderList::HeaderValue(std::string_view name) const { return HeaderValueAt(FindHeader(name)); }
+
+void TIdHeaderList::SetHeader(std::string_view name, std::string_view value) {
+  int index = FindHeader(name);
+  if (!value.empty()) {
+    if (index == -1) index = Add(std::string());
+    std::string line = std::string(name) + Separator + std::string(value);
+    if (FoldOnWrite) {
+      RemoveContinuationLines(index);
+      PutFolded(line, index);
+    } else {
+      Put(index, std::move(line));
+    }
+  } else if (index != -1) {
+    if (FoldOnWrite) RemoveContinuationLines(index);
+    Delete(index);
+  }
+}
+
+void TIdHeaderList::RemoveContinuationLines(int index) {
+  while (index + 1 < Count() && IsContinuationLine((*this)[index + 1])) Delete(index + 1);
+}
+
+TStrings TIdHeaderList::FoldHeaderLine(std::string_view line) const {
+  std::string wrapped = WrapHeaderText(line, "\r\n ", "\t ,", FoldWidth);
+  TStrings pieces;
+  while (!wrapped.empty()) pieces.Add(TrimRight(TakeUntil(wrapped, "\r\n")));
+  return pieces;
+}
+
+void TIdHeaderList::PutFolded(std::string_view line, int index) {
+  const TStrings pieces = FoldHeaderLine(line);
+  if (pieces.Empty()) {
+    Put(index, std::string());
+    return;
+  }
+  Put(index, pieces[pieces.Count() - 1]);
+  for (int i = pieces.Count() - 2; i >= 0; --i) Insert(index, pieces[i]);
+}
+
+namespace {
+// The scan state of WrapHeaderText; positions count from 1.
+struct WrapScan {
+  std::string_view text, breakText, breakChars;
+  int maxColumn;
+  int pos = 1, column = 1, segmentStart = 1, breakPos = 0;
+  bool inQuotes = false, atExistingBreak = false;
+  std::string result;
+
+  WrapScan(std::string_view text, std::string_view breakText, std::string_view breakChars, int maxColumn)
+      : text(text), breakText(breakText), breakChars(breakChars), maxColumn(maxColumn) {}
+
+  int Length() const { return static_cast<int>(text.size()); }
+  unsigned char At(int p) const { return static_cast<unsigned char>(text[static_cast<std::size_t>(p - 1)]); }
+  bool IsBreakChar(unsigned char ch) const { return breakChars.find(static_cast<char>(ch)) != std::string_view::npos; }
+  std::string_view Slice(int from, int to) const {  // from..to inclusive, clipped to the text
+    if (to > Length()) to = Length();
+    return from > to ? std::string_view() : text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  }
+
+  // Looks at the character at pos; returns it.
+  unsigned char Classify() {
+    const unsigned char ch = At(pos);
+    if (IsLeadByte(ch)) {
+      ++pos;  // the trail byte is taken without a test
+      ++column;
+    } else if (!breakText.empty() && ch == static_cast<unsigned char>(breakText[0])) {
+      if (!inQuotes) {
+        atExistingBreak = SameText(text.substr(static_cast<std::size_t>(pos - 1), breakText.size()), breakText);
+        if (atExistingBreak) {
+          pos += static_cast<int>(breakText.size()) - 1;
+          breakPos = pos;
+        }
+      }
+    } else if (IsBreakChar(ch)) {
+      if (!inQuotes) breakPos = pos;
+    } else if (ch == '"') {
+      inQuotes = !inQuotes;
+    }
+    return ch;
+  }
+
+  void Cut(unsigned char ch) {
+    column = pos - breakPos;
+    result += Slice(segmentStart, breakPos);
+    if (ch != '"') {
+      while (pos <= Length() && (IsBreakChar(At(pos)) || At(pos) == '\r' || At(pos) == '\n')) ++pos;
+    }
+    // A single remaining character gets no break.
+    if (!atExistingBreak && pos < Length()) result += breakText;
+    segmentStart = ++breakPos;
+    atExistingBreak = false;
+  }
+};
+}  // namespace
+
+std::string WrapHeaderText(std::string_view text, std::string_view breakText, std::string_view breakChars,
+                           int maxColumn) {
+  WrapScan scan{text, breakText, breakChars, maxColumn};
+  while (scan.pos <= scan.Length()) {
+    const unsigned char ch = scan.Classify();
+    ++scan.pos;
+    ++scan.column;
+    if (!scan.inQuotes &&
+        (scan.atExistingBreak || (scan.column > scan.maxColumn && scan.breakPos > scan.segmentStart)))
+      scan.Cut(ch);
+  }
+  scan.result += scan.Slice(scan.segmentStart, scan.Length());
+  return scan.result;
+}
