@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <ctime>
 
 int main(int argc, char* argv[]) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Times in the window are local times; the tests read them in UTC.
+  setenv("TZ", "UTC0", 1);
+  tzset();
   // Settings written by a test go to a test folder, never the user's own file.
   QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);

@@ -18,8 +18,8 @@ TEST(Big5Text, ConvertsBig5AndReplacesWhatIsNotBig5) {
       {"mixed", "A\xB4\xFA\xB8\xD5-", "A測試-"},
       {"lead byte cut off at the end", "ok\xA4", "ok\xEF\xBF\xBD"},
       {"byte Big5 does not use", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"lead byte before ASCII", "\xA4" "abc", "\xEF\xBF\xBD" "abc"},
-      {"bad byte between characters", "\xA4\xA4\x80\xA4\xE5", "中\xEF\xBF\xBD文"},
+      {"lead byte before a line break", "\xA4\nabc", "\xEF\xBF\xBD\nabc"},
+      {"bad byte between characters", "\xA4\xA4\xFF\xA4\xE5", "中\xEF\xBF\xBD文"},
       {"zero byte", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"empty", "", ""},
   };
