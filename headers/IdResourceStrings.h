@@ -18,10 +18,12 @@ inline constexpr const char* StatusConnecting = "Connecting to %s.";
 inline constexpr const char* StatusConnected = "Connected.";
 inline constexpr const char* StatusDisconnecting = "Disconnecting.";
 inline constexpr const char* StatusText = "%s";
+inline constexpr const char* AntiFreezeOnlyOne = "Only one TIdAntiFreeze can exist per program.";
 inline constexpr const char* EndOfStream = "End of stream: %s at %d";
 // POP3
 inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3 Response Header:";
 inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
+inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =
     "TIdMessagePart can not be created.  Use descendant classes. ";

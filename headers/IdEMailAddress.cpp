@@ -1,0 +1,274 @@
+#include "headers/IdEMailAddress.h"
+
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
+
+const std::string_view AtomChars =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/=?_{}|~`";
+const std::string_view PhraseChars =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/=?_{}|~` ";
+
+int FindFirstOf(std::string_view chars, std::string_view text) {
+  int first = 0;
+  for (char c : chars) {
+    const int pos = TextPos(std::string_view(&c, 1), text);
+    if (pos > 0 && (first == 0 || pos < first)) first = pos;
+  }
+  return first;
+}
+
+int FindFirstNotOf(std::string_view chars, std::string_view text) {
+  if (text.empty()) return 0;
+  if (chars.empty()) return 1;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (TextPos(text.substr(i, 1), chars) == 0) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+namespace {
+// A backslash before every backslash and double quote byte.
+std::string Escaped(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\\' || c == '"') result += '\\';
+    result += c;
+  }
+  return result;
+}
+}  // namespace
+
+// --- Writing ------------------------------------------------------------------
+
+std::string TIdEMailAddressItem::FormatAddress() const {
+  if (Address.empty()) return Name.empty() ? std::string() : "<>";
+  const std::size_t at = Address.rfind('@');
+  const std::string local = Address.substr(0, at);
+  const std::string domain = at == std::string::npos ? std::string() : Address.substr(at);
+  const int firstOdd = FindFirstNotOf(AtomChars, local);
+  // Only the first byte outside AtomChars decides: a full stop there is a dot-atom.
+  if (firstOdd == 0 || local[static_cast<std::size_t>(firstOdd - 1)] == '.')
+    return Name.empty() ? local + domain : "<" + local + domain + ">";
+  return "<\"" + Escaped(local) + "\"" + domain + ">";
+}
+
+std::string TIdEMailAddressItem::Text() const {
+  if (Name.empty() || Name == Capitals(Address)) return FormatAddress();
+  if (FindFirstNotOf(PhraseChars, Name) == 0) return Name + " " + FormatAddress();
+  return "\"" + Escaped(Name) + "\" " + FormatAddress();
+}
+
+// --- Parsing one item -----------------------------------------------------------
+
+namespace {
+constexpr std::string_view kItemStartChars = "(\"< @\t";
+
+// The state of the address parser; `value` is the text not yet read.
+class AddressParser {
+public:
+  AddressParser(std::string& name, std::string& address, std::string value)
+      : name_(name), address_(address), value_(std::move(value)) {}
+
+  void Run() {
+    int pos = FindFirstOf(kItemStartChars, value_);
+    if (pos == 0) {
+      address_ = value_;
+      return;
+    }
+    while (pos > 0) {
+      Act(pos);
+      pos = FindFirstOf(NextSpecials(), value_);
+    }
+    Finish();
+  }
+
+private:
+  std::string_view NextSpecials() const {
+    if (commentDepth_ > 0) return "()\\";
+    if (inQuotes_) return "\"\\";
+    if (atSeen_ && angleSeen_) return ".>(";
+    if (atSeen_) return ". (";
+    if (inAddress_) return "\"(@>";
+    return kItemStartChars;
+  }
+
+  void Act(int pos) {
+    const char found = value_[static_cast<std::size_t>(pos - 1)];
+    const std::string head = value_.substr(0, static_cast<std::size_t>(pos - 1));
+    std::string rest = value_.substr(static_cast<std::size_t>(pos));
+    switch (found) {
+      case ' ':
+      case '\t':
+        if (pos > 1) {
+          if (atSeen_) address_ += Trim(head);
+          else name_ += head + found;
+        }
+        break;
+      case '"': OnQuote(pos, head); break;
+      case '(': OnOpenComment(pos, head); break;
+      case ')': --commentDepth_; break;  // the comment text is dropped
+      case '.':
+        address_ += (angleSeen_ ? Trim(head) : head) + ".";
+        if (angleSeen_) rest = TrimLeft(rest);
+        break;
+      case '<':
+        name_ = Trim(name_ + head);
+        angleSeen_ = inAddress_ = true;
+        break;
+      case '>':
+        inAddress_ = atSeen_ = false;
+        address_ += Trim(head);
+        break;
+      case '@': OnAt(head); break;
+      case '\\': rest = OnBackslash(head, rest); break;
+    }
+    value_ = std::move(rest);
+  }
+
+  void OnQuote(int pos, const std::string& head) {
+    if (inQuotes_) {
+      (angleSeen_ ? address_ : name_) += Trim(head);
+      inQuotes_ = false;
+      return;
+    }
+    // A quote in the middle of a word: the text before it goes where the
+    // quoted text will go, and the quote opens the quoted string.
+    if (pos > 1) (angleSeen_ ? address_ : name_) += head;
+    inQuotes_ = true;
+  }
+
+  void OnOpenComment(int pos, const std::string& head) {
+    ++commentDepth_;
+    if (pos == 1) return;
+    if (inAddress_) address_ += Trim(head);
+    else if (commentDepth_ == 1) name_ += head;
+  }
+
+  void OnAt(const std::string& head) {
+    atSeen_ = true;
+    if (!inAddress_) {
+      if (angleSeen_) throw EIdEmailParseError(RSIdText::EmailParseAtOutsideAddress);
+      inAddress_ = true;
+    }
+    address_ += head + "@";
+  }
+
+  // Returns the text after the escaped character.
+  std::string OnBackslash(const std::string& head, const std::string& rest) {
+    if (inQuotes_) {
+      std::string& target = inAddress_ ? address_ : name_;
+      target += head;
+      if (!rest.empty()) target += rest[0];
+    }
+    return rest.empty() ? rest : rest.substr(1);
+  }
+
+  void Finish() {
+    if (inAddress_ && !angleSeen_) {
+      address_ += Trim(value_);
+    } else if (!inAddress_ && !angleSeen_ && !inQuotes_ && commentDepth_ == 0) {
+      // A display name without an address ("John Smith"): its last word is
+      // still unread here and belongs to the name.
+      name_ += value_;
+    }
+  }
+
+  std::string& name_;
+  std::string& address_;
+  std::string value_;
+  bool inAddress_ = false, angleSeen_ = false, inQuotes_ = false, atSeen_ = false;
+  int commentDepth_ = 0;
+};
+}  // namespace
+
+void TIdEMailAddressItem::SetText(std::string_view text) {
+  Address.clear();
+  Name.clear();
+  std::string value = Trim(text);
+  if (value.empty()) return;
+  AddressParser(Name, Address, std::move(value)).Run();
+}
+
+// --- The list ---------------------------------------------------------------------
+
+TIdEMailAddressItem& TIdEMailAddressList::operator[](int index) {
+  if (index < 0 || index >= Count()) throw EListError(Format(RSIdText::ListIndexError, index));
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+const TIdEMailAddressItem& TIdEMailAddressList::operator[](int index) const {
+  return const_cast<TIdEMailAddressList&>(*this)[index];
+}
+
+TIdEMailAddressItem& TIdEMailAddressList::Add() {
+  items_.push_back(std::make_unique<TIdEMailAddressItem>());
+  return *items_.back();
+}
+
+void TIdEMailAddressList::Delete(int index) {
+  (void)(*this)[index];  // range check
+  items_.erase(items_.begin() + index);
+}
+
+// Adds an item parsed from text; with dropEmpty, an item that reads back empty
+// or "<>" leaves the list again. The item is in the list while it is parsed,
+// so it stays there when parsing raises.
+void TIdEMailAddressList::AddParsed(const std::string& text, bool dropEmpty) {
+  TIdEMailAddressItem& item = Add();
+  item.SetText(text);
+  if (!dropEmpty) return;
+  const std::string readBack = Trim(item.Text());
+  if (readBack.empty() || readBack == "<>") items_.pop_back();
+}
+
+namespace {
+constexpr std::string_view kListSpecials = ":;(\", \t";
+}  // namespace
+
+void TIdEMailAddressList::ParseAddresses(std::string_view text) {
+  Clear();
+  if (Trim(text).empty()) return;
+  std::string value(text);
+  int pos = FindFirstOf(kListSpecials, value);
+  if (pos == 0) {
+    AddParsed(TrimLeft(value), false);
+    return;
+  }
+  std::string collected;
+  bool inQuotes = false;
+  int commentDepth = 0;
+  while (pos > 0) {
+    const char found = value[static_cast<std::size_t>(pos - 1)];
+    const std::string head = value.substr(0, static_cast<std::size_t>(pos - 1));
+    value.erase(0, static_cast<std::size_t>(pos));
+    switch (found) {
+      case ' ': case '\t': case '(': case ')': case '"':
+        collected += head + found;
+        if (found == '"') inQuotes = !inQuotes;
+        if (found == '(') ++commentDepth;
+        if (found == ')') --commentDepth;
+        break;
+      case ',':
+        AddParsed(collected + head, true);
+        collected.clear();
+        break;
+      case ':':  // a group name
+        collected.clear();
+        break;
+      case ';':  // the end of a group
+        collected += head;
+        if (!Trim(collected).empty()) {
+          AddParsed(TrimLeft(collected), false);
+          collected.clear();
+        }
+        break;
+      case '\\':
+        collected += head + found + value.substr(0, 1);
+        value.erase(0, 1);
+        break;
+    }
+    pos = FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
+  }
+  if (Trim(collected).empty() && Trim(value).empty()) return;
+  AddParsed(TrimLeft(collected + value), true);
+}

@@ -1,0 +1,107 @@
+#include "pop3/IdPOP3.h"
+
+#include <openssl/evp.h>
+
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
+
+TIdPOP3::TIdPOP3() { Port = kDefaultPort; }
+
+void TIdPOP3::OpenConnection(int timeout) { OpenSession(timeout); }
+
+void TIdPOP3::CloseConnection() { CloseSession(); }
+
+TIdReplyCode TIdPOP3::ExpectReply(const TIdReplyCodes& allowedCodes) {
+  ReadReply();
+  TIdRFCReply& reply = LastReply();
+  if (SameText(reply.TextCode(), "+OK")) {
+    reply.SetNumericCode(kReplyOK);
+  } else if (SameText(reply.TextCode(), "-ERR")) {
+    reply.SetNumericCode(kReplyERR);
+  } else {
+    throw EIdException(std::string(RSIdText::POP3UnrecognizedResponseHeader) + "\n\"" + reply.Text().Text() + "\"");
+  }
+  return CheckReply(static_cast<TIdReplyCode>(reply.NumericCode()), allowedCodes);
+}
+
+void TIdPOP3::OpenSession(int timeout) {
+  TIdTCPClient::OpenConnection(timeout);
+  try {
+    ExpectReply({kReplyOK});
+    Login();
+  } catch (...) {
+    try {
+      CloseSession();
+    } catch (...) {
+      // The failure that ended the session is the one to report.
+    }
+    throw;
+  }
+}
+
+void TIdPOP3::Login() {
+  if (!APOP) {
+    SendCommand("USER " + Username, kReplyOK);
+    SendCommand("PASS " + Password, kReplyOK);
+    return;
+  }
+  const std::string timestamp = GreetingTimestamp(FirstReplyLine());
+  if (timestamp.empty()) throw EIdException(RSIdText::POP3NoTimestamp);
+  SendCommand("APOP " + Username + " " + APOPDigest(timestamp, Password), kReplyOK);
+}
+
+void TIdPOP3::CloseSession() {
+  try {
+    if (IsConnected()) WriteLine("QUIT");
+  } catch (...) {
+    TIdTCPClient::CloseConnection();
+    throw;
+  }
+  TIdTCPClient::CloseConnection();
+}
+
+std::string TIdPOP3::FirstReplyLine() const {
+  const TStrings& text = LastReply().Text();
+  return text.Empty() ? std::string() : text[0];
+}
+
+int TIdPOP3::CountMessages() {
+  SendCommand("STAT", kReplyOK);
+  const std::string text = FirstReplyLine();
+  if (text.empty()) return 0;
+  const int blank = TextPos(" ", text);
+  return StrictInt(std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0));
+}
+
+int TIdPOP3::MessageSize(int number) {
+  SendCommand("LIST " + std::to_string(number), kReplyOK);
+  const std::string text = FirstReplyLine();
+  if (text.empty()) return -1;
+  const int blank = TextPos(" ", text);
+  return IntOrDefault(std::string_view(text).substr(static_cast<std::size_t>(blank)), -1);
+}
+
+std::string TIdPOP3::GreetingTimestamp(const std::string& greeting) {
+  const int open = TextPos("<", greeting);
+  if (open == 0) return std::string();
+  const std::string fromOpen = greeting.substr(static_cast<std::size_t>(open - 1));
+  const int close = TextPos(">", fromOpen);
+  return close == 0 ? std::string() : fromOpen.substr(0, static_cast<std::size_t>(close));
+}
+
+std::string TIdPOP3::APOPDigest(const std::string& timestamp, const std::string& password) {
+  std::string input = timestamp + password;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  const bool ok = EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr) == 1;
+  OPENSSL_cleanse(input.data(), input.size());
+  if (!ok) throw EIdException(RSIdText::POP3DigestFailed);
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text += hex[digest[i] >> 4];
+    text += hex[digest[i] & 0x0F];
+  }
+  return text;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The client side of a POP3 session (RFC 1939): greeting, USER/PASS or APOP
+// login, STAT, LIST n, QUIT.
+//
+//   TIdPOP3 pop3;
+//   pop3.Host = "mail.example.org";
+//   pop3.Username = "alice";
+//   pop3.Password = secret;
+//   pop3.OpenSession();           // connect, greeting, login
+//   int count = pop3.CountMessages();
+//   int size = pop3.MessageSize(1);
+//   pop3.CloseSession();          // QUIT, close
+//
+// Replies: "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
+// "-ERR" becomes 2; all checks allow 1 only. A refused command raises
+// EIdProtocolReplyError with code 2 and the server's text; a reply tagged
+// neither raises EIdException "Unrecognized POP3 Response Header:" LF and the
+// reply's text in double quotes. Connection failures pass on as the
+// connection raises them. The password is only ever sent in the PASS command
+// (or hashed into the APOP digest); it appears in no message or status text
+// of this class.
+#include <string>
+
+#include "message/IdMessageClient.h"
+
+class TIdPOP3 : public TIdMessageClient {
+public:
+  static constexpr int kDefaultPort = 110;
+  // The reply codes the tags are turned into.
+  static constexpr TIdReplyCode kReplyOK = 1;
+  static constexpr TIdReplyCode kReplyERR = 2;
+
+  TIdPOP3();
+  // Drops the socket without QUIT.
+  ~TIdPOP3() override = default;
+
+  std::string Username;
+  std::string Password;
+  // Log in with APOP (an MD5 digest of the greeting's timestamp and the
+  // password) instead of USER and PASS.
+  bool APOP = false;
+
+  // Connects (timeout as OpenConnection), reads the greeting and logs in.
+  // A connect failure passes on unchanged. Any later failure first closes the
+  // session (QUIT when the socket is still open) and then passes on; with APOP
+  // and no <timestamp> in the greeting: EIdException
+  // "Server do not support APOP (no timestamp)".
+  void OpenSession(int timeout = kDefaultConnectTimeout);
+  // Sends QUIT when connected (no reply is read), then closes the connection,
+  // also when sending failed.
+  void CloseSession();
+  // STAT: the count before the first blank of the reply text; 0 for an empty
+  // text. Raises EConvertError "'%s' is not a valid integer value" when that
+  // part is not an integer (also when the text has no blank).
+  int CountMessages();
+  // LIST number: the size after the first blank of the reply text (the whole
+  // text when it has none), -1 when that is not an integer or the text is empty.
+  int MessageSize(int number);
+
+  // The same as OpenSession / CloseSession.
+  void OpenConnection(int timeout = kDefaultConnectTimeout) override;
+  void CloseConnection() override;
+  // Reads a reply, turns "+OK"/"-ERR" into 1/2 and checks it.
+  TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes) override;
+
+  // The APOP digest: 32 lower-case hex digits of MD5(timestamp + password).
+  static std::string APOPDigest(const std::string& timestamp, const std::string& password);
+  // The <...> timestamp of a greeting text, empty when it has none.
+  static std::string GreetingTimestamp(const std::string& greeting);
+
+private:
+  void Login();
+  std::string FirstReplyLine() const;
+};

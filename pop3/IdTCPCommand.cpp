@@ -1,0 +1,55 @@
+// The command side of the connection: commands, replies and their checks.
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "pop3/IdTCPConnection.h"
+
+TIdReplyCode TIdTCPConnection::SendCommand(const std::string& line, TIdReplyCode allowedCode) {
+  return SendCommand(line, allowedCode == -1 ? TIdReplyCodes{} : TIdReplyCodes{allowedCode});
+}
+
+TIdReplyCode TIdTCPConnection::SendCommand(const std::string& line, const TIdReplyCodes& allowedCodes) {
+  WriteLine(line);
+  return ExpectReply(allowedCodes);
+}
+
+TIdReplyCode TIdTCPConnection::ExpectReply(const TIdReplyCodes& allowedCodes) {
+  ReadReply();
+  return CheckReply(static_cast<TIdReplyCode>(lastReply_.NumericCode()), allowedCodes);
+}
+
+std::string TIdTCPConnection::ReadNonEmptyLine(int attempts) {
+  std::string line;
+  for (int i = 0; i < attempts; ++i) {
+    line = Trim(ReadLine());
+    if (!line.empty()) break;
+  }
+  return line;
+}
+
+void TIdTCPConnection::ReadReply() {
+  TStrings lines;
+  std::string line = ReadNonEmptyLine(kUnlimitedAttempts);
+  lines.Add(line);
+  if (line.size() > 3 && line[3] == '-') {
+    // A multi-line reply "nnn-...": it ends with the line "nnn ..." (or a
+    // line shorter than four bytes), which belongs to it.
+    const std::string tag = line.substr(0, 3) + " ";
+    do {
+      line = ReadNonEmptyLine(kUnlimitedAttempts);
+      lines.Add(line);
+    } while (line.size() >= 4 && !SameText(std::string_view(line).substr(0, 4), tag));
+  }
+  lastReply_.ParseReplyLines(lines);
+}
+
+TIdReplyCode TIdTCPConnection::CheckReply(TIdReplyCode code, const TIdReplyCodes& allowedCodes) {
+  if (allowedCodes.empty()) return code;
+  for (const TIdReplyCode allowed : allowedCodes)
+    if (allowed == code) return code;
+  RaiseReplyError();
+  return code;  // not reached: RaiseReplyError always raises
+}
+
+void TIdTCPConnection::RaiseReplyError() {
+  throw EIdProtocolReplyError(lastReply_.NumericCode(), lastReply_.Text().Text());
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The command connection: a buffered, line-oriented TCP connection.
+//
+// Bytes received through the socket handler (TIdIOHandler) collect in the
+// input buffer; ReadLine and ReadBytes take them out, waiting for more as
+// needed (each wait limited by ReadTimeout). Writes go to the socket at once.
+// The command layer on top (SendCommand, ExpectReply, ...) writes a command
+// line and reads its reply into LastReply.
+//
+// Closing: when the peer closes (or a receive fails with a shutdown or an
+// abort), the socket is dropped but bytes already received stay readable; a
+// read that needs more than is buffered, and every write, then raises
+// EIdConnClosedGracefully "Connection Closed Gracefully.".
+//
+// Failures (all EIdException descendants, messages from IdResourceStrings.h):
+//   EIdNotConnected "Not Connected"       read or write on a connection never opened
+//   EIdConnClosedGracefully               the peer closed and more data is needed
+//   EIdReadTimeout "Read Timeout"          nothing arrived within ReadTimeout
+//   EIdReadLnMaxLineLengthExceeded "Max line length exceeded."
+//   EIdSocketError "Socket Error # %d\r\n%s" a socket call failed (errno)
+//   EIdProtocolReplyError                  a reply code the caller did not allow
+// A connection is used from one thread and has no lock.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/IdComponent.h"
+#include "platform/IdIOHandler.h"
+#include "pop3/IdBuffer.h"
+#include "pop3/IdRFCReply.h"
+
+// What ReadLine does with a line longer than the limit.
+enum TIdMaxLineAction { maException, maSplit };
+
+class TIdTCPConnection : public TIdComponent {
+public:
+  static constexpr int kDefaultMaxLineLength = 16384;
+  static constexpr int kDefaultBufferSize = 32768;
+  // ReadNonEmptyLine's attempts when reading a reply: as many as it takes.
+  static constexpr int kUnlimitedAttempts = 2147483647;
+
+  TIdTCPConnection();
+  // Drops the socket without any protocol goodbye. Never throws.
+  ~TIdTCPConnection() override;
+
+  // When true, the top bit of every received byte is cleared.
+  bool ASCIIFilter = false;
+  // Longest line ReadLine accepts, in bytes before the LF (CR included); 0: no limit.
+  int MaxLineLength = kDefaultMaxLineLength;
+  TIdMaxLineAction MaxLineAction = maException;
+  // Limit of each wait for incoming data, in milliseconds; 0: no limit.
+  int ReadTimeout = 0;
+  // Most bytes taken from the socket by one receive.
+  int RecvBufferSize = kDefaultBufferSize;
+  // Chunk size of stream writes (sending side).
+  int SendBufferSize = kDefaultBufferSize;
+  // Fired by CloseConnection, and when a receive or send finds the peer closed.
+  std::function<void(TIdTCPConnection& sender)> OnDisconnected;
+
+  // --- the socket handler ---------------------------------------------------
+  // The handler in use, or nullptr.
+  TIdIOHandler* IOHandler() const { return handler_.get(); }
+  // Assigns a handler (a TLS or in-memory one). The connection owns it for its
+  // whole life; CloseConnection keeps it. Without an assigned handler,
+  // OpenConnection creates a TIdIOHandlerSocket, which CloseConnection frees.
+  void SetIOHandler(std::unique_ptr<TIdIOHandler> handler);
+
+  // --- reading --------------------------------------------------------------
+  // The next line without its terminator (an empty terminator means LF; after
+  // an LF terminator one CR before it is cut too). maxLength -1 means
+  // MaxLineLength, 0 no limit. A line over the limit raises
+  // EIdReadLnMaxLineLengthExceeded and stays buffered (maException), or its
+  // first maxLength bytes are returned (maSplit). Returns an empty text when
+  // the peer closes while an unterminated line is buffered; the next read raises.
+  virtual std::string ReadLine(const std::string& terminator = "\n", int maxLength = -1);
+  // Waits until count bytes are buffered, copies them into buffer and consumes
+  // them. count <= 0 or no buffer: nothing happens.
+  void ReadBytes(void* buffer, int count);
+  // Reads lines up to the terminator line (compared before unstuffing) into
+  // dest; with unstuffDots a line starting with ".." loses its first dot.
+  // Returns how many lines were captured. A stream gets each line and CR LF;
+  // no destination drops the lines. Read work brackets the capture.
+  int CaptureLines(TStrings* dest, const std::string& terminator = ".", bool unstuffDots = true);
+  int CaptureLines(TStream* dest, const std::string& terminator = ".", bool unstuffDots = true);
+  int CaptureLines(std::nullptr_t = nullptr, const std::string& terminator = ".", bool unstuffDots = true);
+  // One receive step: the count of bytes appended to the input buffer, 0 only
+  // when the connection turned out closed while unread bytes remain.
+  virtual int FillInputBuffer();
+
+  // --- writing --------------------------------------------------------------
+  // Sends the bytes of text (nothing for an empty text).
+  virtual void WriteText(std::string_view text);
+  // Sends text followed by CR LF, in one write.
+  virtual void WriteLine(std::string_view text);
+  // Sends count bytes. count <= 0 or no buffer: nothing happens.
+  void WriteBytes(const void* buffer, int count);
+
+  // --- commands and replies -------------------------------------------------
+  // Writes line and reads its reply; allowedCode -1 accepts every code.
+  // Returns the reply's code.
+  TIdReplyCode SendCommand(const std::string& line, TIdReplyCode allowedCode = -1);
+  virtual TIdReplyCode SendCommand(const std::string& line, const TIdReplyCodes& allowedCodes);
+  // Reads a reply and checks its code.
+  virtual TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes);
+  // Reads one reply (blank lines skipped, lines trimmed; "nnn-" lines continue
+  // it up to the "nnn " line) into LastReply.
+  void ReadReply();
+  // Returns code when allowedCodes is empty or holds it; else RaiseReplyError().
+  virtual TIdReplyCode CheckReply(TIdReplyCode code, const TIdReplyCodes& allowedCodes);
+  // Raises EIdProtocolReplyError with LastReply's code and its text lines,
+  // each followed by CR LF.
+  [[noreturn]] virtual void RaiseReplyError();
+  // Reads lines until one is non-empty after trimming, at most attempts lines;
+  // returns the trimmed line (empty when all were blank).
+  std::string ReadNonEmptyLine(int attempts);
+  // The last reply read; it keeps the last reply after a failure.
+  TIdRFCReply& LastReply() { return lastReply_; }
+  const TIdRFCReply& LastReply() const { return lastReply_; }
+
+  // --- connection state -----------------------------------------------------
+  virtual bool IsConnected();
+  // Reports hsDisconnecting, drops the socket, frees a handler the connection
+  // created, fires OnDisconnected, reports hsDisconnected.
+  virtual void CloseConnection();
+  // Closes the socket with no protocol goodbye.
+  virtual void DropSocket();
+  // Notices a closed peer (dropping the socket once, with hsDisconnected and
+  // OnDisconnected); with raiseIfDisconnected raises EIdConnClosedGracefully
+  // when disconnected and nothing is buffered (or ignoreBuffer).
+  virtual void DetectDisconnect(bool raiseIfDisconnected, bool ignoreBuffer);
+  // Empties the input buffer and clears PeerClosed.
+  virtual void ClearInput();
+
+  bool PeerClosed() const { return peerClosed_; }
+  const TIdManagedBuffer& InputBuffer() const { return input_; }
+
+protected:
+  virtual void DoOnDisconnected();
+  // Makes the connection own handler; created handlers are freed on close.
+  void AdoptIOHandler(std::unique_ptr<TIdIOHandler> handler, bool createdByConnection);
+  // Whether a handler is assigned and its socket open.
+  bool HandlerOpen() const { return handler_ && handler_->Connected(); }
+
+private:
+  int CaptureInto(const std::function<void(std::string&&)>& sink, const std::string& terminator, bool unstuffDots);
+  int ReceiveOnce();
+  void AppendReceived(int count);
+  void ReleaseCreatedHandler();
+  void SendAll(std::string_view bytes);
+
+  std::unique_ptr<TIdIOHandler> handler_;
+  // A created handler released while one of its own calls is still running
+  // (the anti-freeze step may close the connection); freed once that returns.
+  std::unique_ptr<TIdIOHandler> retired_;
+  bool handlerCreated_ = false;
+  int handlerCalls_ = 0;
+  bool peerClosed_ = false;
+  TIdManagedBuffer input_;
+  TIdSimpleBuffer scratch_;
+  TIdRFCReply lastReply_;
+};
