@@ -20,6 +20,7 @@
 #include "app/StringGrid.h"
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
+#include "headers/IdDateTime.h"
 
 TForm1* Form1 = nullptr;
 
@@ -31,7 +32,7 @@ constexpr int kSavedFilePathRole = Qt::UserRole;
 TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), runner_(this, dialogs, std::move(applicationTitle)) {
   CreateControls();
-  IdPOP31.MaxLineAction = TIdMaxLineAction::maException;
+  IdPOP31.MaxLineAction = maException;
   IdPOP31.ReadTimeout = 0;
   IdMessage1.ContentType = "html";
   IdAntiFreeze1.OnProcessMessages = [](bool) { QCoreApplication::processEvents(); };
@@ -68,7 +69,12 @@ void TForm1::RunCommand(void (TForm1::*handler)()) {
 // --- Connect ----------------------------------------------------------------
 
 void TForm1::Button1Click() {
-  const TServerSettings settings = LoadServerSettings();
+  TServerSettings settings = LoadServerSettings();
+  if (settings.Host.empty()) {
+    EditSettings();  // nothing to connect to yet: ask for the server first
+    settings = LoadServerSettings();
+    if (settings.Host.empty()) return;
+  }
   std::optional<std::string> password = PasswordFromEnvironment();
   if (!password)
     password = dialogs_.AskPassword(this, runner_.Title(), QString::fromStdString(settings.Username));
@@ -100,7 +106,7 @@ void TForm1::Button2Click() {
     auto* item = new QTreeWidgetItem(ListView1);
     item->setText(0, Big5ToQString(Base64Decode(IdMessage1.Subject)));
     item->setText(1, Big5ToQString(SenderText(IdMessage1)));
-    item->setText(2, QString::fromStdString(TimeText(IdMessage1.Date)));
+    item->setText(2, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
     item->setText(3, QString::fromStdString(SizeText(IdPOP31.MessageSize(number))));
   }
 }
@@ -139,7 +145,7 @@ void TForm1::Button5Click() {
     if (row >= Grid1->RowCount()) Grid1->SetRowCount(row + 1);
     Grid1->SetCell(1, row, Big5ToQString(IdMessage1.Subject));
     Grid1->SetCell(2, row, Big5ToQString(SenderText(IdMessage1)));
-    Grid1->SetCell(3, row, QString::fromStdString(TimeText(IdMessage1.Date)));
+    Grid1->SetCell(3, row, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
   }
 }
 
@@ -150,7 +156,7 @@ void TForm1::Button6Click() {
   IdPOP31.FetchMessage(number, IdMessage1);
   Edit1->setText(Big5ToQString(IdMessage1.Subject));
   Edit2->setText(Big5ToQString(SenderText(IdMessage1)));
-  Edit3->setText(QString::fromStdString(TimeText(IdMessage1.Date)));
+  Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
 }
 
 void TForm1::down() {

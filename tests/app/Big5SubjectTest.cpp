@@ -25,7 +25,7 @@ TEST(Big5Subject, DecodesBig5Base64WordsAndKeepsTheRest) {
       {"UTF-8 word before a Big5 word", "=?utf-8?b?5Lit?= =?big5?b?pKSk5Q==?=",
        "=?utf-8?b?5Lit?= " + kChinese, 1},
       {"Q form stays", "=?big5?q?=A4=A4?=", "=?big5?q?=A4=A4?=", 0},
-      {"empty payload", "a=?big5?b??=b", "ab", 1},
+      {"empty payload", "a=?big5?b?" "?=b", "ab", 1},
       {"unterminated marker", "Re: =?big5?b?pKSk5Q==", "Re: =?big5?b?pKSk5Q==", 0},
       {"unterminated after a word", "=?big5?b?pKSk5Q==?= and =?big5?b?tPq4", kChinese + " and =?big5?b?tPq4", 1},
   };

@@ -113,7 +113,9 @@ TEST_F(MailboxTest, GridGrowsToOneRowPerMessage) {
   EXPECT_EQ(form->Grid1->Cell(1, 1).toStdString(), kChineseWord);
   for (int row = 1; row <= 7; ++row) {
     SCOPED_TRACE(row);
-    if (row > 1) EXPECT_EQ(form->Grid1->Cell(1, row).toStdString(), "s" + std::to_string(row));
+    if (row > 1) {
+      EXPECT_EQ(form->Grid1->Cell(1, row).toStdString(), "s" + std::to_string(row));
+    }
     EXPECT_EQ(form->Grid1->Cell(2, row), QStringLiteral("alice@example.org"));
     EXPECT_EQ(form->Grid1->Cell(3, row).toStdString(), "10:20:0" + std::to_string(row));
     EXPECT_EQ(form->Grid1->Cell(0, row), QString());

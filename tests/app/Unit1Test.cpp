@@ -101,6 +101,17 @@ TEST_F(WindowTest, PasswordComesFromTheMaskedDialogAndCancelSendsNothing) {
   EXPECT_EQ(server.Finish(), "");
 }
 
+TEST_F(WindowTest, ConnectWithoutAServerAsksForOneFirst) {
+  const TServerSettings stored = LoadStoredServerSettings();
+  SaveServerSettings({});
+  form->Button1->click();
+  SaveServerSettings(stored);
+  EXPECT_EQ(dialogs.settingsQuestions, 1);
+  EXPECT_EQ(dialogs.passwordQuestions, 0);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_FALSE(form->Button1->isHidden());
+}
+
 TEST_F(WindowTest, RefusedLoginShowsTheServerTextAndKeepsTheWindow) {
   const struct {
     const char* name;

@@ -42,7 +42,11 @@ public:
     proposedNames.push_back(proposedName);
     return saveAnswer;
   }
-  bool EditServerSettings(QWidget*, TServerSettings&) override { return false; }
+  int settingsQuestions = 0;  // the settings dialog is always cancelled
+  bool EditServerSettings(QWidget*, TServerSettings&) override {
+    ++settingsQuestions;
+    return false;
+  }
 
   // The only box shown so far, as "error: text" or "message: text".
   std::string OnlyBox() const;
