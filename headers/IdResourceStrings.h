@@ -38,4 +38,6 @@ inline constexpr const char* InvalidInteger = "'%s' is not a valid integer value
 inline constexpr const char* ListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* FCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* AssignError = "Cannot assign a %s to a %s";
+inline constexpr const char* DateEncodeError = "Invalid argument to date encode";
+inline constexpr const char* TimeEncodeError = "Invalid argument to time encode";
 }  // namespace RSIdText

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "headers/IdException.h"
 
 TEST(IdGlobal, TrimRemovesControlAndBlank) {
@@ -61,4 +63,107 @@ TEST(IdGlobal, SplitCommaListKeepsQuotedCommas) {
   SplitCommaList(lines, "a, \"b,c\" ,, d");
   ASSERT_EQ(lines.Count(), 3);
   EXPECT_EQ(lines[1], "\"b,c\"");
+}
+
+TEST(IdGlobal, TextPosInBothModes) {
+  struct Case {
+    const char* name;
+    std::string sub, text;
+    int singleByte, multiByte;
+  } cases[] = {
+      {"plain", "b", "abc", 2, 2},
+      {"absent", "x", "abc", 0, 0},
+      {"empty-sub", "", "abc", 0, 0},
+      {"empty-text", "a", "", 0, 0},
+      {"longer-sub", "abcd", "abc", 0, 0},
+      {"trail-byte-skipped", "@", "\xA4@x@", 2, 4},
+      {"occurrence-spanning-characters", "\xA4\xA4", "a\xA4\xA4\xA4\xA4", 2, 2},
+      {"starts-on-trail-byte", "\xA4\xA4", "\xB0\xA4\xA4", 2, 0},
+      {"lead-byte-at-end", "x", "ab\xA4", 0, 0},
+      {"text-ends-at-zero", "b", std::string("a\0b", 3), 3, 0},
+      {"sub-ends-at-zero", std::string("a\0z", 3), "xa", 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSingleByteTextSearch();
+    EXPECT_EQ(TextSearchMode(), TTextSearchMode::SingleByte);
+    EXPECT_EQ(TextPos(c.sub, c.text), c.singleByte);
+    SetMultiByteTextSearch(0x81, 0xFE);
+    EXPECT_EQ(TextSearchMode(), TTextSearchMode::MultiByte);
+    EXPECT_EQ(TextPos(c.sub, c.text), c.multiByte);
+  }
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0xFE));
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_FALSE(IsLeadByte(0xFF));
+  SetSingleByteTextSearch();
+  EXPECT_FALSE(IsLeadByte(0xA4));
+}
+
+TEST(IdGlobal, TakeUntilCases) {
+  struct Case {
+    const char* name;
+    std::string input, delimiter;
+    bool remove, caseSensitive;
+    std::string head, left;
+  } cases[] = {
+      {"found-and-removed", "a::b::c", "::", true, true, "a", "b::c"},
+      {"found-not-removed", "a::b", "::", false, true, "a", "a::b"},
+      {"missing-takes-all", "abc", ";", true, true, "abc", ""},
+      {"missing-without-remove", "abc", ";", false, true, "abc", "abc"},
+      {"empty-delimiter-takes-all", "abc", "", true, true, "abc", ""},
+      {"case-sensitive-misses", "aXb", "x", true, true, "aXb", ""},
+      {"case-insensitive-finds", "aXb", "x", true, false, "a", "b"},
+      {"delimiter-first", ":a", ":", true, true, "", "a"},
+      {"zero-byte-delimiter", std::string("ab\0cd", 5), std::string("\0", 1), true, true, "ab", "cd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = c.input;
+    EXPECT_EQ(TakeUntil(input, c.delimiter, c.remove, c.caseSensitive), c.head);
+    EXPECT_EQ(input, c.left);
+  }
+}
+
+TEST(IdGlobal, CaseHelpersTouchOnlyAsciiLetters) {
+  EXPECT_EQ(Capitals("az AZ 09 \xE9\xA4"), "AZ AZ 09 \xE9\xA4");
+  EXPECT_EQ(Smalls("AZ az \xC9"), "az az \xC9");
+  EXPECT_TRUE(SameText("Content-Type", "CONTENT-type"));
+  EXPECT_FALSE(SameText("\xE9", "\xC9"));
+  EXPECT_FALSE(SameText("ab", "abc"));
+  TStrings list;
+  list.Add("SUN");
+  list.Add("Mon");
+  EXPECT_EQ(IndexOfText("mon", list), 1);
+  EXPECT_EQ(IndexOfText("mon", list, true), -1);
+  EXPECT_EQ(IndexOfText("Mon", list, true), 1);
+  EXPECT_EQ(IndexOfText("tue", list), -1);
+}
+
+TEST(IdGlobal, SplitCommaListCases) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"plain", "a,b , c", {"a", "b", "c"}},
+      {"empty-items-dropped", ", ,a,,", {"a"}},
+      {"open-quote-protects-comma", "\"a,b\",c", {"\"a,b\"", "c"}},
+      {"closed-quotes-do-not-protect", "\"a\"b,c", {"\"a\"b", "c"}},
+      {"unclosed-quote-runs-to-end", "\"a,b,c", {"\"a,b,c"}},
+      {"three-quotes-cut-again", "\"a\"\"b,c", {"\"a\"\"b", "c"}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStrings lines;
+    lines.Add("stale");
+    SplitCommaList(lines, c.text);
+    EXPECT_EQ(lines.Lines(), c.items);
+  }
+}
+
+TEST(IdGlobal, FormatPrintf) {
+  EXPECT_EQ(Format("%s-%02d", "a", 7), "a-07");
+  EXPECT_EQ(Format("%s", ""), "");
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Quoted-printable (RFC 2045, section 6.7) decoding.
+#include <string>
+#include <string_view>
+
+#include "coders/IdCoder.h"
+
+// Decodes quoted-printable text:
+// - blanks (space, TAB) in the run of blanks and line breaks that ends the
+//   text are dropped; the CRs and LFs of that run stay, in their order;
+// - "=" and one or two hexadecimal digits (either case) give one byte;
+//   digit collection stops at the first other character or the end of text;
+// - "=" followed by no digit is dropped together with up to two CR/LF
+//   characters after it (a soft line break joins the line to the next), so
+//   "a=Zb" gives "aZb"; an "=" at the very end gives nothing;
+// - "=20" directly before a line break gives a space and CR LF, whatever the
+//   break was (a lone LF included).
+// No input is rejected; nothing is raised apart from the stream's own errors.
+class TIdDecoderQuotedPrintable : public TIdDecoder {
+public:
+  void DecodeToStream(std::string_view text, TStream& stream) override;
+
+  static std::string DecodeText(std::string_view text) {
+    return DecodeTextWith<TIdDecoderQuotedPrintable>(text);
+  }
+
+  // Decodes one body line as if CR LF followed it (as DecodeToStream of the
+  // line and CR LF would), straight into stream, without a decoder object;
+  // short lines need no allocation.
+  static void DecodeLine(std::string_view line, TStream& stream);
+};

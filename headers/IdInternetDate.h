@@ -1,0 +1,37 @@
+#pragma once
+// Internet dates in header values: the RFC 822 form ("Sun, 06 Nov 1994
+// 08:49:37 +0800"), the dashed RFC 850 form ("Sunday, 06-Nov-94 08:49:37 GMT")
+// and the asctime form ("Sun Nov  6 08:49:37 1994"). The reader is forgiving:
+// it never raises on a malformed date.
+#include <string>
+#include <string_view>
+
+#include "headers/IdClasses.h"
+
+// The date of a Date header in local time: the written date-time, taken to
+// UTC with its numeric zone ("+hhmm"/"-hhmm"; a zone name counts as UTC), then
+// to local time with the offset in effect at that instant. A date that cannot
+// be read counts as 0 (30 December 1899) before the zone step and then takes
+// the current local offset, as does the empty text.
+// Raises only EIdFailedToRetreiveTimeZoneInfo (see platform/IdTimeZone.h).
+TDateTime ParseInternetDate(std::string_view text);
+
+// Reads weekday, day, month, year and time from the front of text and returns
+// the date-time as written, without any zone. On return text holds what was
+// not read (normally the zone). Day and month may come in either order,
+// separated by blanks or by "-"; a two-digit year below 80 is in the 2000s,
+// 80 to 99 in the 1900s; when the token after the month is no year (the
+// asctime form), the year is read from the token after the time. Never
+// raises: returns 0 when the date or the time is invalid, and text then holds
+// what was left at that point.
+TDateTime ScanDateTime(std::string& text);
+
+// A numeric zone: a sign and four digits hhmm (hours 0..23, minutes 0..59)
+// as a signed fraction of a day, within the first five characters of the
+// trimmed text; 0 for anything else, zone names included. Never raises.
+TDateTime ParseZoneOffset(std::string_view text);
+
+// 1..7 for "SUN".."SAT" and 1..12 for "JAN".."DEC" (any letter case; the whole
+// text must be the three letters); 0 for anything else.
+int WeekdayNumber(std::string_view text);
+int MonthNumber(std::string_view text);
