@@ -118,10 +118,9 @@ void TForm1::Button4Click() {
   IdPOP31.FetchMessage(number, IdMessage1);  // a refused RETR leaves the message cleared
   ShowMessageLines(IdMessage1.Body);
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
-    TIdMessagePart* part = IdMessage1.Parts.Items(i);
-    if (auto* attachment = dynamic_cast<TIdAttachment*>(part))
+    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i))
       ShowAttachment(*attachment);
-    else if (auto* text = dynamic_cast<TIdText*>(part))
+    else if (const auto* text = IdMessage1.Parts.ItemAs<TIdText>(i))
       ShowMessageLines(text->TextLines);
   }
 }

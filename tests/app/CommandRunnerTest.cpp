@@ -1,9 +1,12 @@
 #include "app/CommandRunner.h"
 
 #include <QPushButton>
+#include <QWidget>
 #include <stdexcept>
 
-#include "WindowFixture.h"
+#include <gtest/gtest.h>
+
+#include "RecordingDialogs.h"
 #include "headers/IdException.h"
 
 namespace {
