@@ -68,9 +68,17 @@ void WindowTest::Connect(ScriptedPop3Server& server) {
   ASSERT_EQ(form->Label1->text(), QStringLiteral("連線成功")) << dialogs.OnlyBox();
 }
 
+std::string WindowTest::Finish(ScriptedPop3Server& server) {
+  form->IdPOP31.DropSocket();
+  return server.Finish();
+}
+
 void WindowTest::SelectMessage(int index) {
   form->ListView1->clearSelection();
-  if (index >= 0) form->ListView1->topLevelItem(index)->setSelected(true);
+  if (index < 0) return;
+  QTreeWidgetItem* item = form->ListView1->topLevelItem(index);
+  ASSERT_NE(item, nullptr) << "no message at index " << index;
+  item->setSelected(true);
 }
 
 std::vector<std::string> WindowTest::ListView1Row(int index) const {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RecordingDialogs.h"
-#include "ScriptedPop3Server.h"
+#include "support/ScriptedPop3Server.h"
 #include "app/Unit1.h"
 
 // Server-side script pieces.
@@ -37,6 +37,9 @@ protected:
   void UseServer(const ScriptedPop3Server& server, const char* password = "secret");
   // Clicks Button1 and expects the connection to stand.
   void Connect(ScriptedPop3Server& server);
+  // Drops the window's connection (so the server sees its close) and returns
+  // the server's problems.
+  std::string Finish(ScriptedPop3Server& server);
   // Selects the ListView1 item at index, or none with -1.
   void SelectMessage(int index);
   std::vector<std::string> ListView1Row(int index) const;
