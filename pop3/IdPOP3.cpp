@@ -5,6 +5,7 @@
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
+#include "message/IdMessage.h"
 
 TIdPOP3::TIdPOP3() { Port = kDefaultPort; }
 
@@ -104,4 +105,20 @@ std::string TIdPOP3::APOPDigest(const std::string& timestamp, const std::string&
     text += hex[digest[i] & 0x0F];
   }
   return text;
+}
+
+bool TIdPOP3::FetchHeader(int number, TIdMessage& message) {
+  SendCommand("TOP " + std::to_string(number) + " 0", kReplyOK);
+  // "." as the terminator: the blank line after the header does not stop the
+  // reading, so the whole reply is consumed.
+  ReadMessageHeader(message, ".");
+  return true;
+}
+
+bool TIdPOP3::FetchMessage(int number, TIdMessage& message) {
+  if (SendCommand("RETR " + std::to_string(number)) == kReplyOK) {
+    // "." instead of the blank line: the message ended inside its header.
+    if (ReadMessageHeader(message, std::string()).empty()) ReadMessageBody(message, ".");
+  }
+  return LastReply().NumericCode() == kReplyOK;
 }

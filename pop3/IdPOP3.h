@@ -11,6 +11,9 @@
 //   int size = pop3.MessageSize(1);
 //   pop3.CloseSession();          // QUIT, close
 //
+// Fetching: FetchHeader (TOP n 0) and FetchMessage (RETR n) read a message
+// through the reading operations of TIdMessageClient.
+//
 // Replies: "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
 // "-ERR" becomes 2; all checks allow 1 only. A refused command raises
 // EIdProtocolReplyError with code 2 and the server's text; a reply tagged
@@ -56,6 +59,17 @@ public:
   // LIST number: the size after the first blank of the reply text (the whole
   // text when it has none), -1 when that is not an integer or the text is empty.
   int MessageSize(int number);
+
+  // TOP number 0: reads the header of message number (1-based) into message,
+  // which is not cleared first (header lines add to what it holds). Raises
+  // EIdProtocolReplyError on "-ERR"; failures while reading pass on. Returns
+  // true.
+  bool FetchHeader(int number, TIdMessage& message);
+  // RETR number: reads the header and, unless the message ended inside it,
+  // the body into message (not cleared first). Returns false, touching
+  // nothing, when the server refuses ("-ERR"); failures while reading pass on
+  // and message keeps what was stored.
+  bool FetchMessage(int number, TIdMessage& message);
 
   // The same as OpenSession / CloseSession.
   void OpenConnection(int timeout = kDefaultConnectTimeout) override;
