@@ -15,7 +15,6 @@
 #include "app/AttachmentFile.h"
 #include "app/Big5Subject.h"
 #include "app/Big5Text.h"
-#include "app/MessageFetch.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
 #include "app/StringGrid.h"
@@ -103,7 +102,7 @@ void TForm1::Button2Click() {
   }
   for (int number = 1; number <= count; ++number) {
     IdMessage1.ClearMessage();
-    FetchHeaderOf(IdPOP31, number, IdMessage1);
+    IdPOP31.FetchHeader(number, IdMessage1);
     auto* item = new QTreeWidgetItem(ListView1);
     item->setText(0, Big5ToQString(Base64Decode(IdMessage1.Subject)));
     item->setText(1, Big5ToQString(SenderText(IdMessage1)));
@@ -116,7 +115,7 @@ void TForm1::Button4Click() {
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
   IdMessage1.ClearMessage();
-  FetchMessageOf(IdPOP31, number, IdMessage1);  // a refused RETR leaves the message cleared
+  IdPOP31.FetchMessage(number, IdMessage1);  // a refused RETR leaves the message cleared
   ShowMessageLines(IdMessage1.Body);
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i))
@@ -140,7 +139,7 @@ void TForm1::Button5Click() {
   for (int row = 1; row <= count; ++row) {
     ProcessMessages();
     IdMessage1.ClearMessage();
-    FetchHeaderOf(IdPOP31, row, IdMessage1);
+    IdPOP31.FetchHeader(row, IdMessage1);
     // One row per message: the grid grows as the messages come in.
     if (row >= Grid1->RowCount()) Grid1->SetRowCount(row + 1);
     Grid1->SetCell(1, row, Big5ToQString(IdMessage1.Subject));
@@ -153,7 +152,7 @@ void TForm1::Button6Click() {
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
   IdMessage1.ClearMessage();
-  FetchMessageOf(IdPOP31, number, IdMessage1);
+  IdPOP31.FetchMessage(number, IdMessage1);
   Edit1->setText(Big5ToQString(IdMessage1.Subject));
   Edit2->setText(Big5ToQString(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));

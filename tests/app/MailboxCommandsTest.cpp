@@ -11,7 +11,6 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
-#include "app/MessageFetch.h"
 #include "app/StringGrid.h"
 
 using namespace pop3script;
@@ -44,13 +43,8 @@ std::vector<std::string> MessageWithParts() {
           "aGVsbG8=", "--XYZ--"};
 }
 
-// The commands that read messages; skipped while the POP3 client cannot.
 class MailboxTest : public WindowTest {
 protected:
-  void SetUp() override {
-    if (!kCanFetchMessages<TIdPOP3>) GTEST_SKIP() << "the POP3 client cannot fetch messages in this build";
-  }
-
   // Connects and lists messages with the given subjects (size 100 each); the
   // server then plays the steps of later.
   void ConnectAndList(ScriptedPop3Server& server, const std::vector<std::string>& subjects,
@@ -86,7 +80,7 @@ TEST_F(MailboxTest, ListShowsDecodedSubjectSenderTimeAndSize) {
   EXPECT_EQ(Finish(server), "");
 }
 
-TEST_F(WindowTest, EmptyMailboxMessages) {
+TEST_F(MailboxTest, EmptyMailboxMessages) {
   ScriptedPop3Server server(script::Join({script::Login(), script::Stat(0), script::Stat(0)}));
   Connect(server);
   form->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{"old"}));
@@ -179,7 +173,7 @@ protected:
     SelectMessage(0);
     form->Button4->click();
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
-    if (form->IdMessage1.Parts.Count() == 0) GTEST_SKIP() << "no MIME part decoder in this build";
+    ASSERT_EQ(form->IdMessage1.Parts.Count(), 3);
   }
 };
 

@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
-#include "app/MessageFetch.h"
 #include "app/StringGrid.h"
 
 using namespace pop3script;
@@ -151,8 +150,6 @@ TEST_F(WindowTest, EveryMailboxCommandBeforeConnectingShowsNotConnected) {
                   {"Button2", form->Button2}};  // Button2 last: it empties ListView1
   for (const auto& c : commands) {
     SCOPED_TRACE(c.name);
-    const bool fetchesFirst = c.button == form->Button4 || c.button == form->Button6;
-    if (fetchesFirst && !kCanFetchMessages<TIdPOP3>) continue;
     dialogs.boxes.clear();
     c.button->click();
     EXPECT_EQ(dialogs.OnlyBox(), "error: Not Connected.");
