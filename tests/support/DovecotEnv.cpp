@@ -55,6 +55,9 @@ bool DovecotEnv::Load(DovecotEnv& env, std::string& why) {
   env.MailboxMessages = std::atoi(values["MAILBOX_MESSAGES"].c_str());
   env.EmptyUser = values["EMPTY_USER"];
   env.EmptyPassword = values["EMPTY_PASSWORD"];
+  env.SamplesUser = values["SAMPLES_USER"];
+  env.SamplesPassword = values["SAMPLES_PASSWORD"];
+  env.SamplesMessages = std::atoi(values["SAMPLES_MESSAGES"].c_str());
   return true;
 }
 

@@ -13,6 +13,8 @@ struct DovecotEnv {
   std::string MailboxUser, MailboxPassword;
   int MailboxMessages = 0;
   std::string EmptyUser, EmptyPassword;
+  std::string SamplesUser, SamplesPassword;  // tests/data/samples/*.eml
+  int SamplesMessages = 0;
 
   // Reads the env file; false with the reason when it is missing or incomplete.
   static bool Load(DovecotEnv& env, std::string& why);
