@@ -6,6 +6,7 @@
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
+#include "platform/IdSSLIOHandlerSocket.h"
 
 TIdPOP3::TIdPOP3() { Port = kDefaultPort; }
 
@@ -27,9 +28,11 @@ TIdReplyCode TIdPOP3::ExpectReply(const TIdReplyCodes& allowedCodes) {
 }
 
 void TIdPOP3::OpenSession(int timeout) {
+  TIdSSLIOHandlerSocket* tls = PrepareIOHandler();
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
+    if (TLS == TIdTLSMode::Stls) StartTLS(*tls);
     Login();
   } catch (...) {
     try {
@@ -39,6 +42,35 @@ void TIdPOP3::OpenSession(int timeout) {
     }
     throw;
   }
+}
+
+// A session creates a TLS-capable handler, so that a handler left from an
+// earlier session can always take the current TLS settings. Returns it, or
+// nullptr for an assigned handler of another kind (fine without TLS).
+TIdSSLIOHandlerSocket* TIdPOP3::PrepareIOHandler() {
+  if (!IOHandler()) AdoptIOHandler(std::make_unique<TIdSSLIOHandlerSocket>(), true);
+  auto* tls = dynamic_cast<TIdSSLIOHandlerSocket*>(IOHandler());
+  if (!tls) {
+    if (TLS != TIdTLSMode::None) throw EIdTLSError(RSIdText::TLSHandlerMissing);
+    return nullptr;
+  }
+  if (tls->Connected()) return tls;  // OpenConnection refuses an open connection
+  tls->ImplicitTLS = TLS == TIdTLSMode::Implicit;
+  tls->VerifyPeer = VerifyPeer;
+  tls->CAFile = CAFile;
+  return tls;
+}
+
+// RFC 2595: STLS, "+OK", the handshake. Bytes the server sent after its
+// "+OK" came before the encryption and are dropped unread.
+void TIdPOP3::StartTLS(TIdSSLIOHandlerSocket& handler) {
+  if (SendCommand("STLS", TIdReplyCodes{}) != kReplyOK) {
+    const std::string text = Trim(FirstReplyLine());
+    throw EIdTLSRefused(text.empty() ? std::string(RSIdText::POP3STLSRefused)
+                                     : std::string(RSIdText::POP3STLSRefused) + ": " + text);
+  }
+  ClearInput();
+  handler.StartTLS();
 }
 
 void TIdPOP3::Login() {
