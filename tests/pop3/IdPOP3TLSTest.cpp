@@ -4,6 +4,7 @@
 
 #include "headers/IdClasses.h"
 #include "headers/IdException.h"
+#include "platform/IdAntiFreeze.h"
 #include "platform/IdIOHandlerStream.h"
 #include "platform/IdSSLIOHandlerSocket.h"
 #include "pop3/IdPOP3.h"
@@ -190,6 +191,42 @@ TEST_F(Pop3TLS, HandshakeCutByTheServer) {
   EXPECT_EQ(2, pop3.CountMessages());
   pop3.CloseSession();
   EXPECT_EQ("", upstream.Finish());
+}
+
+// The anti-freeze step may run code that closes the session while the
+// handshake waits: the handler outlives its own call, and the QUIT of that
+// close never goes out in the middle of the handshake.
+TEST_F(Pop3TLS, ClosingFromTheAntiFreezeStepDuringTheHandshakeIsSafe) {
+  struct Case {
+    const char* name;
+    TIdTLSMode mode;
+    Pop3Script script;
+    const char* plainPrefix;
+  };
+  const Case cases[] = {
+      {"implicit", TIdTLSMode::Implicit, {Pause(2000)}, ""},
+      {"STLS", TIdTLSMode::Stls, {Say("+OK ready\r\n"), Expect("STLS"), Say("+OK go\r\n"), Pause(2000)}, "STLS\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPop3Server silent(c.script);
+    TIdPOP3 session;
+    session.Host = "127.0.0.1";
+    session.Port = silent.Port();
+    session.TLS = c.mode;
+    session.Username = "alice";
+    session.Password = kPassword;
+    TIdAntiFreeze af;
+    af.IdleTimeOut = 10;
+    af.OnProcessMessages = [&](bool) { session.CloseConnection(); };
+    EXPECT_THROW(session.OpenSession(), EIdException);
+    EXPECT_EQ(nullptr, session.IOHandler());
+    EXPECT_FALSE(session.IsConnected());
+    const std::string received = silent.Received();
+    EXPECT_EQ(0u, received.find(c.plainPrefix));
+    EXPECT_EQ(std::string::npos, received.find("QUIT"));
+    EXPECT_EQ(std::string::npos, received.find("USER"));
+  }
 }
 
 TEST_F(Pop3TLS, TLSOnAnAssignedPlainHandlerIsRefused) {
