@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -114,10 +115,12 @@ double PeakResidentMB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// A scratch TMPDIR for the attachment files, emptied after every fetch.
+// A scratch TMPDIR for the attachment files, emptied after every fetch; the
+// old TMPDIR comes back afterwards (the benchmark function runs more than once).
 class ScratchFolder {
 public:
   ScratchFolder() {
+    if (const char* old = std::getenv("TMPDIR")) oldTmpDir_ = old;
     std::string pattern = (std::filesystem::temp_directory_path() / "mailreader-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     ::setenv("TMPDIR", path_.c_str(), 1);
@@ -125,6 +128,8 @@ public:
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    if (oldTmpDir_) ::setenv("TMPDIR", oldTmpDir_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
   }
   void Empty() {
     std::error_code ignored;
@@ -133,6 +138,7 @@ public:
 
 private:
   std::string path_;
+  std::optional<std::string> oldTmpDir_;
 };
 
 void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {
