@@ -53,6 +53,7 @@ public:
   std::string HeaderValue(std::string_view name) const;
 
   TIdMessage& Owner() { return owner_; }
+  const TIdMessage& Owner() const { return owner_; }
 
   // The file name the part's start line or header gives; empty when none.
   std::string FileName;

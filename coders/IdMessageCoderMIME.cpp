@@ -128,23 +128,27 @@ TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine
   return line.size() == size + 2 && line.substr(size) == "--" ? TBoundaryLine::Close : TBoundaryLine::None;
 }
 
-std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
-  enum class TDecoding { None, Base64, QuotedPrintable };
-  messageEnded = false;
+TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const {
   const std::string encoding = BodyEncoded ? Owner().ContentTransferEncoding : HeaderValue("Content-Transfer-Encoding");
-  const TDecoding decoding = SameText(encoding, "base64")             ? TDecoding::Base64
-                             : SameText(encoding, "quoted-printable") ? TDecoding::QuotedPrintable
-                                                                      : TDecoding::None;
+  if (SameText(encoding, "base64")) return TDecoding::Base64;
+  if (SameText(encoding, "quoted-printable")) return TDecoding::QuotedPrintable;
+  return TDecoding::None;
+}
+
+std::string TIdMessageDecoderMIME::NextBodyLine() {
+  if (FirstLine.empty()) return ReadPartLine();
+  std::string line = std::move(FirstLine);
+  FirstLine.clear();
+  return line;
+}
+
+std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
+  messageEnded = false;
+  const TDecoding decoding = TransferDecoding();
   delimiter_ = "--" + Capitals(Boundary);
   TIdBase64BodyDecoder base64;
-  std::string line;
   for (;;) {
-    if (!FirstLine.empty()) {
-      line = std::move(FirstLine);
-      FirstLine.clear();
-    } else {
-      line = ReadPartLine();
-    }
+    const std::string line = NextBodyLine();
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
       break;
