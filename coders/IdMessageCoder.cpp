@@ -57,7 +57,15 @@ TStrings TIdMessageDecoderList::PartDecoderNames() {
 
 // --- the decoder base -------------------------------------------------------
 
-std::string TIdMessageDecoder::ReadPartLine() { return ReadStreamLine(*SourceStream, -1, false); }
+std::string TIdMessageDecoder::ReadPartLine() {
+  // Asked once per source, not once per line.
+  if (SourceStream.get() != kindOf_) {
+    kindOf_ = SourceStream.get();
+    connection_ = dynamic_cast<TIdTCPStream*>(SourceStream.get());
+  }
+  if (connection_ != nullptr) return ReadConnectionLine(*connection_, -1);
+  return ReadStreamLine(*SourceStream, -1, false);
+}
 
 std::string TIdMessageDecoder::HeaderValue(std::string_view name) const {
   for (const std::string& entry : Headers) {
@@ -69,7 +77,7 @@ std::string TIdMessageDecoder::HeaderValue(std::string_view name) const {
 }
 
 bool TIdMessageDecoder::SourceExhausted() {
-  if (dynamic_cast<TIdTCPStream*>(SourceStream.get()) != nullptr) return false;
+  if (dynamic_cast<TIdTCPStream*>(SourceStream.get()) != nullptr) return false;  // reads wait or raise
   return SourceStream->Position() >= SourceStream->Size();
 }
 
@@ -134,11 +142,13 @@ std::string ReadSeekableLine(TStream& stream, int maxLength, bool errorAtEnd) {
 
 }  // namespace
 
+std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength) {
+  static const std::string kLF = "\n";
+  return stream.Connection().ReadLine(kLF, maxLength);
+}
+
 std::string ReadStreamLine(TStream& stream, int maxLength, bool errorAtEnd) {
-  if (auto* tcp = dynamic_cast<TIdTCPStream*>(&stream)) {
-    static const std::string kLF = "\n";
-    return tcp->Connection().ReadLine(kLF, maxLength);
-  }
+  if (auto* tcp = dynamic_cast<TIdTCPStream*>(&stream)) return ReadConnectionLine(*tcp, maxLength);
   return ReadSeekableLine(stream, maxLength, errorAtEnd);
 }
 
