@@ -1,0 +1,31 @@
+#pragma once
+// The stack of MIME boundaries of the message being read: the message's own
+// boundary at the bottom, the boundary of each open nested multipart above.
+#include <string>
+#include <string_view>
+
+#include "headers/IdClasses.h"
+
+class TIdMIMEBoundary {
+public:
+  // The boundary parameter of a Content-Type value, in capitals (a-z only),
+  // or empty when there is none. A quoted value ends at its closing quote (or
+  // runs to the end); an unquoted one runs to the end of the value, further
+  // parameters included ("B; CHARSET=X" from "boundary=b; charset=x").
+  static std::string ExtractBoundary(std::string_view contentType);
+
+  // The innermost boundary, or empty when the stack is empty.
+  std::string CurrentBoundary() const;
+  // Puts boundary on top, unless it is empty or equals the top already
+  // (without regard to case).
+  void PushBoundary(std::string_view boundary);
+  // Removes the innermost boundary; raises EListError "List index out of
+  // bounds (0)" when the stack is empty.
+  void PopBoundary();
+  void ClearBoundaries() { boundaries_.Clear(); }
+
+  int Count() const { return boundaries_.Count(); }
+
+private:
+  TStrings boundaries_;  // the innermost first
+};

@@ -1,0 +1,58 @@
+#include "message/IdMIMEBoundary.h"
+
+#include <gtest/gtest.h>
+
+#include "headers/IdException.h"
+
+namespace {
+
+TEST(IdMIMEBoundary, ExtractBoundary) {
+  struct Case { const char* name; const char* contentType; const char* boundary; } cases[] = {
+      {"quoted", "multipart/mixed; boundary=\"xyz-1\"", "XYZ-1"},
+      {"quoted, more parameters", "multipart/mixed; boundary=\"a b\"; charset=x", "A B"},
+      {"no closing quote", "multipart/mixed; boundary=\"open", "OPEN"},
+      {"unquoted takes the rest", "multipart/mixed; boundary=abc; charset=big5", "ABC; CHARSET=BIG5"},
+      {"name in capitals", "multipart/mixed; BOUNDARY=q", "Q"},
+      {"none", "text/plain; charset=big5", ""},
+      {"empty", "", ""},
+      {"blank before =", "multipart/mixed; boundary =x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TIdMIMEBoundary::ExtractBoundary(c.contentType), c.boundary);
+  }
+}
+
+TEST(IdMIMEBoundary, StackKeepsTheInnermostOnTop) {
+  TIdMIMEBoundary stack;
+  EXPECT_EQ(stack.CurrentBoundary(), "");
+  stack.PushBoundary("");
+  EXPECT_EQ(stack.Count(), 0);
+  stack.PushBoundary("OUTER");
+  stack.PushBoundary("outer");  // the same as the top, without regard to case
+  EXPECT_EQ(stack.Count(), 1);
+  stack.PushBoundary("INNER");
+  stack.PushBoundary("");
+  EXPECT_EQ(stack.Count(), 2);
+  EXPECT_EQ(stack.CurrentBoundary(), "INNER");
+  stack.PushBoundary("OUTER");  // only the top is compared
+  EXPECT_EQ(stack.Count(), 3);
+  stack.PopBoundary();
+  stack.PopBoundary();
+  EXPECT_EQ(stack.CurrentBoundary(), "OUTER");
+  stack.ClearBoundaries();
+  EXPECT_EQ(stack.Count(), 0);
+}
+
+TEST(IdMIMEBoundary, PopOnEmptyStackRaisesListError) {
+  TIdMIMEBoundary stack;
+  try {
+    stack.PopBoundary();
+    FAIL() << "no exception";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (0)");
+  }
+  EXPECT_EQ(stack.Count(), 0);
+}
+
+}  // namespace
