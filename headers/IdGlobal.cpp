@@ -189,12 +189,8 @@ bool TryStrToInt(std::string_view text, int& value) {
     v = v * base + digit;
     if (v > 0x100000000LL) return false;
   }
-  if (base == 16 && v <= 0xFFFFFFFFLL) {
-    // Hexadecimal digits give the 32-bit pattern ($FFFFFFFF is -1).
-    v = static_cast<int>(static_cast<unsigned>(v));
-  } else if (v > static_cast<long long>(INT_MAX) + (negative ? 1 : 0)) {
-    return false;
-  }
+  // Hexadecimal or decimal, the signed value must fit 32 bits: "$FFFFFFFF" does not.
+  if (v > static_cast<long long>(INT_MAX) + (negative ? 1 : 0)) return false;
   value = static_cast<int>(negative ? -v : v);
   return true;
 }

@@ -45,7 +45,9 @@ int TextPos(std::string_view sub, std::string_view text);
 std::string TakeUntil(std::string& input, std::string_view delimiter, bool remove = true,
                       bool caseSensitive = true);
 
-// 0-based index of the first list element equal to text, or -1.
+// 0-based index of the first list element equal to text, or -1. Without
+// caseSensitive the letters A to Z compare without regard to case, standing
+// for the locale's case-insensitive comparison (the lists searched are ASCII).
 int IndexOfText(std::string_view text, const TStrings& list, bool caseSensitive = false);
 
 // Clears lines, cuts text at commas (not while exactly one double quote has

@@ -17,6 +17,9 @@ TEST(IdGlobal, IntegerConversion) {
       {"12", true, 12},     {"  -7", true, -7},   {"$1F", true, 31},       {"0x10", true, 16},
       {"x10", true, 16},    {"", false, 0},       {"12a", false, 0},       {"2147483647", true, 2147483647},
       {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1}, {" 5 ", false, 0}, {"5 320", false, 0},
+      {"$7FFFFFFF", true, 2147483647}, {"$80000000", false, 0}, {"$FFFFFFFF", false, 0},
+      {"-$80000000", true, -2147483647 - 1}, {"-$10", true, -16}, {"0X1f", true, 31}, {"+5", true, 5},
+      {"-", false, 0}, {"$", false, 0}, {"0x", false, 0}, {"\t5", false, 0}, {"99999999999", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
