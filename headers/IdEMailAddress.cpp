@@ -10,12 +10,16 @@ const std::string_view PhraseChars =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/=?_{}|~` ";
 
 int FindFirstOf(std::string_view chars, std::string_view text) {
-  int first = 0;
-  for (char c : chars) {
-    const int pos = TextPos(std::string_view(&c, 1), text);
-    if (pos > 0 && (first == 0 || pos < first)) first = pos;
+  if (chars.empty() || text.empty()) return 0;
+  // One pass over the text answers like the smallest TextPos of each character.
+  if (TextSearchMode() == TTextSearchMode::SingleByte) {
+    const std::size_t pos = text.find_first_of(chars);
+    return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
   }
-  return first;
+  text = text.substr(0, text.find('\0'));
+  for (std::size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1)
+    if (chars.find(text[i]) != std::string_view::npos) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 int FindFirstNotOf(std::string_view chars, std::string_view text) {
@@ -63,16 +67,17 @@ std::string TIdEMailAddressItem::Text() const {
 namespace {
 constexpr std::string_view kItemStartChars = "(\"< @\t";
 
-// The state of the address parser; `value` is the text not yet read.
+// The state of the address parser; `value_` is the text not yet read (a view
+// of the input, so that every step costs only what it reads).
 class AddressParser {
 public:
-  AddressParser(std::string& name, std::string& address, std::string value)
-      : name_(name), address_(address), value_(std::move(value)) {}
+  AddressParser(std::string& name, std::string& address, std::string_view value)
+      : name_(name), address_(address), value_(value) {}
 
   void Run() {
     int pos = FindFirstOf(kItemStartChars, value_);
     if (pos == 0) {
-      address_ = value_;
+      address_ = std::string(value_);
       return;
     }
     while (pos > 0) {
@@ -94,8 +99,8 @@ private:
 
   void Act(int pos) {
     const char found = value_[static_cast<std::size_t>(pos - 1)];
-    const std::string head = value_.substr(0, static_cast<std::size_t>(pos - 1));
-    std::string rest = value_.substr(static_cast<std::size_t>(pos));
+    const std::string head(value_.substr(0, static_cast<std::size_t>(pos - 1)));
+    std::string_view rest = value_.substr(static_cast<std::size_t>(pos));
     switch (found) {
       case ' ':
       case '\t':
@@ -109,7 +114,7 @@ private:
       case ')': --commentDepth_; break;  // the comment text is dropped
       case '.':
         address_ += (angleSeen_ ? Trim(head) : head) + ".";
-        if (angleSeen_) rest = TrimLeft(rest);
+        if (angleSeen_) rest = TrimLeftView(rest);
         break;
       case '<':
         name_ = Trim(name_ + head);
@@ -122,7 +127,7 @@ private:
       case '@': OnAt(head); break;
       case '\\': rest = OnBackslash(head, rest); break;
     }
-    value_ = std::move(rest);
+    value_ = rest;
   }
 
   void OnQuote(int pos, const std::string& head) {
@@ -154,7 +159,7 @@ private:
   }
 
   // Returns the text after the escaped character.
-  std::string OnBackslash(const std::string& head, const std::string& rest) {
+  std::string_view OnBackslash(const std::string& head, std::string_view rest) {
     if (inQuotes_) {
       std::string& target = inAddress_ ? address_ : name_;
       target += head;
@@ -175,7 +180,7 @@ private:
 
   std::string& name_;
   std::string& address_;
-  std::string value_;
+  std::string_view value_;
   bool inAddress_ = false, angleSeen_ = false, inQuotes_ = false, atSeen_ = false;
   int commentDepth_ = 0;
 };
@@ -184,9 +189,9 @@ private:
 void TIdEMailAddressItem::SetText(std::string_view text) {
   Address.clear();
   Name.clear();
-  std::string value = Trim(text);
+  const std::string value = Trim(text);
   if (value.empty()) return;
-  AddressParser(Name, Address, std::move(value)).Run();
+  AddressParser(Name, Address, value).Run();
 }
 
 // --- The list ---------------------------------------------------------------------
@@ -228,7 +233,7 @@ constexpr std::string_view kListSpecials = ":;(\", \t";
 void TIdEMailAddressList::ParseAddresses(std::string_view text) {
   Clear();
   if (Trim(text).empty()) return;
-  std::string value(text);
+  std::string_view value = text;  // the text not yet read
   int pos = FindFirstOf(kListSpecials, value);
   if (pos == 0) {
     AddParsed(TrimLeft(value), false);
@@ -239,8 +244,8 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
   int commentDepth = 0;
   while (pos > 0) {
     const char found = value[static_cast<std::size_t>(pos - 1)];
-    const std::string head = value.substr(0, static_cast<std::size_t>(pos - 1));
-    value.erase(0, static_cast<std::size_t>(pos));
+    const std::string head(value.substr(0, static_cast<std::size_t>(pos - 1)));
+    value.remove_prefix(static_cast<std::size_t>(pos));
     switch (found) {
       case ' ': case '\t': case '(': case ')': case '"':
         collected += head + found;
@@ -263,12 +268,13 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
         }
         break;
       case '\\':
-        collected += head + found + value.substr(0, 1);
-        value.erase(0, 1);
+        collected += head + found;
+        collected += value.substr(0, 1);
+        value.remove_prefix(value.empty() ? 0 : 1);
         break;
     }
     pos = FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
   }
   if (Trim(collected).empty() && Trim(value).empty()) return;
-  AddParsed(TrimLeft(collected + value), true);
+  AddParsed(TrimLeft(collected + std::string(value)), true);
 }

@@ -43,6 +43,12 @@ class EIdConnectException : public EIdException { using EIdException::EIdExcepti
 class EIdClosedSocket : public EIdException { using EIdException::EIdException; };
 class EIdEndOfStream : public EIdException { using EIdException::EIdException; };
 
+// TLS: a handshake or a record that failed; the peer's certificate refused;
+// a server that would not start TLS when asked to.
+class EIdTLSError : public EIdException { using EIdException::EIdException; };
+class EIdTLSVerifyError : public EIdTLSError { using EIdTLSError::EIdTLSError; };
+class EIdTLSRefused : public EIdTLSError { using EIdTLSError::EIdTLSError; };
+
 // A failed socket call: carries the system error number.
 class EIdSocketError : public EIdException {
 public:

@@ -33,11 +33,13 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first));
 }
 
-std::string TrimLeft(std::string_view text) {
+std::string_view TrimLeftView(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
-  return std::string(text.substr(first));
+  return text.substr(first);
 }
+
+std::string TrimLeft(std::string_view text) { return std::string(TrimLeftView(text)); }
 
 std::string TrimRight(std::string_view text) {
   std::size_t last = text.size();

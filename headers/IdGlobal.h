@@ -14,6 +14,8 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// TrimLeft without a copy: the view of text that TrimLeft would return.
+std::string_view TrimLeftView(std::string_view text);
 
 // Changes only the letters a to z into A to Z.
 std::string Capitals(std::string_view text);

@@ -20,10 +20,20 @@ inline constexpr const char* StatusDisconnecting = "Disconnecting.";
 inline constexpr const char* StatusText = "%s";
 inline constexpr const char* AntiFreezeOnlyOne = "Only one TIdAntiFreeze can exist per program.";
 inline constexpr const char* EndOfStream = "End of stream: %s at %d";
+// TLS (a reason, when there is one, follows after ": ")
+inline constexpr const char* TLSSetupFailed = "TLS setup failed";
+inline constexpr const char* TLSCAFileFailed = "Cannot load CA file \"%s\"";
+inline constexpr const char* TLSHandshakeFailed = "TLS handshake failed";
+inline constexpr const char* TLSCertificateVerifyFailed = "certificate verify failed";
+inline constexpr const char* TLSHandshakeTimedOut = "timed out";
+inline constexpr const char* TLSConnectionClosed = "connection closed by the peer";
+inline constexpr const char* TLSError = "TLS error";
+inline constexpr const char* TLSHandlerMissing = "TLS needs a TLS socket handler";
 // POP3
 inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3 Response Header:";
 inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
 inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
+inline constexpr const char* POP3STLSRefused = "Server refused STLS";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =
     "TIdMessagePart can not be created.  Use descendant classes. ";

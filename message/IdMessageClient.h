@@ -1,6 +1,69 @@
 #pragma once
-// The message-reading client: a TCP client that reads messages (header and
-// body) from its connection. The POP3 client derives from it.
+// The message-reading client: a TCP client that reads one mail message
+// (header and body) from its connection into a TIdMessage. The POP3 client
+// derives from it and calls it after TOP and RETR.
+//
+//   TIdMessage message;                     // cleared by the caller
+//   if (client.ReadMessageHeader(message, "").empty())
+//     client.ReadMessageBody(message, ".");
+//
+// Lines are read with ReadLine (LF-terminated; MaxLineLength, MaxLineAction
+// and ReadTimeout apply) and arrive dot-stuffed, as POP3 sends them: a line
+// that starts with "." has had one more "." put in front, and the line "."
+// ends the message.
+//
+// Body lines outside any part go to message.Body; the registered part kinds
+// (IdMessageCoder.h) recognise where a part starts. A text part's decoded text
+// becomes a TIdText in message.Parts; an attachment is decoded straight into a
+// new file made by NewTempFileName (platform/IdTempFile.h), which nothing
+// deletes, and becomes a TIdAttachment pointing to it. A part joins Parts only
+// once its body is fully decoded.
+//
+// Failures pass through unchanged (connection errors, decoder errors, the
+// file-creation error); the message keeps what was stored before: header
+// lines read so far, body lines and complete parts. Read work (wmRead)
+// brackets each of the two reads, also when they fail.
+#include <memory>
+#include <string>
+
 #include "pop3/IdTCPClient.h"
 
-class TIdMessageClient : public TIdTCPClient {};
+class TIdMessage;
+class TIdMessageDecoder;
+
+class TIdMessageClient : public TIdTCPClient {
+public:
+  // Reads header lines into message.RawHeaders (unchanged: no unstuffing, no
+  // unfolding; empty lines are never stored) and applies them
+  // (TIdMessage::ApplyHeaders). With an empty altTerminator reading stops at
+  // an empty line or at the line "."; otherwise only at the line equal to
+  // altTerminator. Returns the line that stopped it: empty when the header
+  // ended with its blank line, "." when the message ended inside it.
+  virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
+
+  // Reads body lines up to the line equal to delimiter, or until a part
+  // decoder reports the end of the message. With message.NoDecode the lines
+  // go to message.Body as they are (dot-stuffing undone) and no part is made.
+  // Otherwise a body line outside any part that starts with ".." loses one
+  // dot, and parts are decoded as described above. A part whose header ends
+  // with the end of the message raises EIdException "Unknown Message Part
+  // Type.".
+  virtual void ReadMessageBody(TIdMessage& message, const std::string& delimiter);
+
+protected:
+  // Decode one part with decoder (its header read), add it to message.Parts
+  // and return the decoder of the next part, or nullptr. messageEnded is set
+  // when the part's last line ended the whole message.
+  virtual std::unique_ptr<TIdMessageDecoder> ReadTextPart(TIdMessage& message,
+                                                          std::unique_ptr<TIdMessageDecoder> decoder,
+                                                          bool& messageEnded);
+  // Raises EFCreateError "Cannot create file "%s". %s" when the file cannot
+  // be made; a failed write to it passes on. The file of a part whose
+  // decoding failed stays.
+  virtual std::unique_ptr<TIdMessageDecoder> ReadAttachmentPart(TIdMessage& message,
+                                                                std::unique_ptr<TIdMessageDecoder> decoder,
+                                                                bool& messageEnded);
+
+private:
+  void DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder, bool& messageEnded);
+};

@@ -5,6 +5,8 @@
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
+#include "message/IdMessage.h"
+#include "platform/IdSSLIOHandlerSocket.h"
 
 TIdPOP3::TIdPOP3() { Port = kDefaultPort; }
 
@@ -26,9 +28,11 @@ TIdReplyCode TIdPOP3::ExpectReply(const TIdReplyCodes& allowedCodes) {
 }
 
 void TIdPOP3::OpenSession(int timeout) {
+  TIdSSLIOHandlerSocket* tls = PrepareIOHandler();
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
+    if (TLS == TIdTLSMode::Stls) StartTLS(*tls);
     Login();
   } catch (...) {
     try {
@@ -38,6 +42,35 @@ void TIdPOP3::OpenSession(int timeout) {
     }
     throw;
   }
+}
+
+// A session creates a TLS-capable handler, so that a handler left from an
+// earlier session can always take the current TLS settings. Returns it, or
+// nullptr for an assigned handler of another kind (fine without TLS).
+TIdSSLIOHandlerSocket* TIdPOP3::PrepareIOHandler() {
+  if (!IOHandler()) AdoptIOHandler(std::make_unique<TIdSSLIOHandlerSocket>(), true);
+  auto* tls = dynamic_cast<TIdSSLIOHandlerSocket*>(IOHandler());
+  if (!tls) {
+    if (TLS != TIdTLSMode::None) throw EIdTLSError(RSIdText::TLSHandlerMissing);
+    return nullptr;
+  }
+  if (tls->Connected()) return tls;  // OpenConnection refuses an open connection
+  tls->ImplicitTLS = TLS == TIdTLSMode::Implicit;
+  tls->VerifyPeer = VerifyPeer;
+  tls->CAFile = CAFile;
+  return tls;
+}
+
+// RFC 2595: STLS, "+OK", the handshake. Bytes the server sent after its
+// "+OK" came before the encryption and are dropped unread.
+void TIdPOP3::StartTLS(TIdSSLIOHandlerSocket& handler) {
+  if (SendCommand("STLS", TIdReplyCodes{}) != kReplyOK) {
+    const std::string text = Trim(FirstReplyLine());
+    throw EIdTLSRefused(text.empty() ? std::string(RSIdText::POP3STLSRefused)
+                                     : std::string(RSIdText::POP3STLSRefused) + ": " + text);
+  }
+  ClearInput();
+  handler.StartTLS();
 }
 
 void TIdPOP3::Login() {
@@ -104,4 +137,20 @@ std::string TIdPOP3::APOPDigest(const std::string& timestamp, const std::string&
     text += hex[digest[i] & 0x0F];
   }
   return text;
+}
+
+bool TIdPOP3::FetchHeader(int number, TIdMessage& message) {
+  SendCommand("TOP " + std::to_string(number) + " 0", kReplyOK);
+  // "." as the terminator: the blank line after the header does not stop the
+  // reading, so the whole reply is consumed.
+  ReadMessageHeader(message, ".");
+  return true;
+}
+
+bool TIdPOP3::FetchMessage(int number, TIdMessage& message) {
+  if (SendCommand("RETR " + std::to_string(number)) == kReplyOK) {
+    // "." instead of the blank line: the message ended inside its header.
+    if (ReadMessageHeader(message, std::string()).empty()) ReadMessageBody(message, ".");
+  }
+  return LastReply().NumericCode() == kReplyOK;
 }

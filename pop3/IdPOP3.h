@@ -11,6 +11,9 @@
 //   int size = pop3.MessageSize(1);
 //   pop3.CloseSession();          // QUIT, close
 //
+// Fetching: FetchHeader (TOP n 0) and FetchMessage (RETR n) read a message
+// through the reading operations of TIdMessageClient.
+//
 // Replies: "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
 // "-ERR" becomes 2; all checks allow 1 only. A refused command raises
 // EIdProtocolReplyError with code 2 and the server's text; a reply tagged
@@ -19,13 +22,38 @@
 // connection raises them. The password is only ever sent in the PASS command
 // (or hashed into the APOP digest); it appears in no message or status text
 // of this class.
+//
+// Encryption (TLS, Port and the settings below): with TIdTLSMode::Implicit the
+// session is TLS from the first byte (POP3S; set Port to kDefaultTLSPort);
+// with TIdTLSMode::Stls the plain greeting is followed by "STLS" (RFC 2595)
+// and the TLS handshake before any login command. Either way the server's
+// certificate is checked (VerifyPeer, CAFile) before a user name or password
+// leaves the machine. Failures:
+//   EIdTLSRefused "Server refused STLS: <server's text>" (QUIT follows; no login)
+//   EIdTLSVerifyError "TLS handshake failed: certificate verify failed: <why>"
+//   EIdTLSError "TLS handshake failed: <reason>" and the rest of the TLS
+//   socket handler's failures (platform/IdSSLIOHandlerSocket.h)
+//   EIdTLSError "TLS needs a TLS socket handler" when TLS is asked for on a
+//   connection whose assigned IOHandler is not a TIdSSLIOHandlerSocket.
+// A failed handshake closes the socket: nothing, not even QUIT, follows it.
 #include <string>
 
 #include "message/IdMessageClient.h"
 
+class TIdSSLIOHandlerSocket;
+
+// How a POP3 session is encrypted.
+enum class TIdTLSMode {
+  None,      // plain TCP: the password crosses the network in the clear
+  Implicit,  // TLS from the first byte (POP3S, usually port 995)
+  Stls,      // plain greeting, then STLS and TLS before the login (port 110)
+};
+
 class TIdPOP3 : public TIdMessageClient {
 public:
   static constexpr int kDefaultPort = 110;
+  // The usual port of implicit TLS (POP3S).
+  static constexpr int kDefaultTLSPort = 995;
   // The reply codes the tags are turned into.
   static constexpr TIdReplyCode kReplyOK = 1;
   static constexpr TIdReplyCode kReplyERR = 2;
@@ -39,6 +67,15 @@ public:
   // Log in with APOP (an MD5 digest of the greeting's timestamp and the
   // password) instead of USER and PASS.
   bool APOP = false;
+
+  // Encryption of the next session; None by default.
+  TIdTLSMode TLS = TIdTLSMode::None;
+  // Check the server's certificate (chain and host name). Turning it off
+  // leaves the session open to a man in the middle; front ends should say so.
+  bool VerifyPeer = true;
+  // PEM file of the CAs to trust instead of the system's store; empty: the
+  // system's store.
+  std::string CAFile;
 
   // Connects (timeout as OpenConnection), reads the greeting and logs in.
   // A connect failure passes on unchanged. Any later failure first closes the
@@ -57,6 +94,17 @@ public:
   // text when it has none), -1 when that is not an integer or the text is empty.
   int MessageSize(int number);
 
+  // TOP number 0: reads the header of message number (1-based) into message,
+  // which is not cleared first (header lines add to what it holds). Raises
+  // EIdProtocolReplyError on "-ERR"; failures while reading pass on. Returns
+  // true.
+  bool FetchHeader(int number, TIdMessage& message);
+  // RETR number: reads the header and, unless the message ended inside it,
+  // the body into message (not cleared first). Returns false, touching
+  // nothing, when the server refuses ("-ERR"); failures while reading pass on
+  // and message keeps what was stored.
+  bool FetchMessage(int number, TIdMessage& message);
+
   // The same as OpenSession / CloseSession.
   void OpenConnection(int timeout = kDefaultConnectTimeout) override;
   void CloseConnection() override;
@@ -69,6 +117,8 @@ public:
   static std::string GreetingTimestamp(const std::string& greeting);
 
 private:
+  TIdSSLIOHandlerSocket* PrepareIOHandler();
+  void StartTLS(TIdSSLIOHandlerSocket& handler);
   void Login();
   std::string FirstReplyLine() const;
 };

@@ -18,8 +18,6 @@ bool IsDroppingSendError(int error) {
   return error == ESHUTDOWN || error == ECONNABORTED || error == ECONNRESET || error == EPIPE;
 }
 
-}  // namespace
-
 // Counts the calls into the handler that are running, so that a handler
 // released meanwhile (by an anti-freeze step) is freed only once they return.
 struct HandlerCallGuard {
@@ -32,6 +30,8 @@ struct HandlerCallGuard {
   int& calls_;
   std::unique_ptr<TIdIOHandler>& retired_;
 };
+
+}  // namespace
 
 TIdTCPConnection::TIdTCPConnection() {
   input_.OnBytesRemoved = [this](std::int64_t count) { DoWork(wmRead, count); };

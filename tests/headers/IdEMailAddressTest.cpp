@@ -136,6 +136,25 @@ TEST_F(EMailAddressTest, FindFirstOfAndNotOf) {
   EXPECT_EQ(FindFirstNotOf(AtomChars, "a b"), 2);
 }
 
+TEST_F(EMailAddressTest, FindFirstOfAnswersLikeTextPosOfEachCharacter) {
+  const std::string texts[] = {"a(b\"c", "\xA4(x(", "\xA4\xA4(", std::string("ab\0(", 4), "\xA4", "", "x y@z>"};
+  const std::string_view sets[] = {"(\"< @\t", "(", "@>", "\xA4", ""};
+  for (bool multiByte : {false, true}) {
+    if (multiByte) SetMultiByteTextSearch(0x81, 0xFE);
+    else SetSingleByteTextSearch();
+    for (const std::string& text : texts) {
+      for (std::string_view chars : sets) {
+        int expected = 0;
+        for (char c : chars) {
+          const int pos = TextPos(std::string_view(&c, 1), text);
+          if (pos > 0 && (expected == 0 || pos < expected)) expected = pos;
+        }
+        EXPECT_EQ(FindFirstOf(chars, text), expected) << multiByte << " " << text << " " << chars;
+      }
+    }
+  }
+}
+
 TEST_F(EMailAddressTest, ParseAddressesSplitsItems) {
   struct Case {
     const char* name;

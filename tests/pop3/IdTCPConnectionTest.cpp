@@ -69,6 +69,20 @@ TEST_F(Connection, ReadLineIsBlindToHowTheBytesArrive) {
   }
 }
 
+TEST_F(Connection, OneReceiveTakesAtMostRecvBufferSizeBytes) {
+  EXPECT_EQ(32768, client.RecvBufferSize);
+  std::string input;
+  while (input.size() < 40000) input += "0123456789abcdef\r\n";
+  for (int size : {32768, 100}) {
+    SCOPED_TRACE(size);
+    TIdTCPClient fresh;
+    fresh.RecvBufferSize = size;
+    OpenOverMemory(fresh, input);
+    EXPECT_EQ("0123456789abcdef", fresh.ReadLine());
+    EXPECT_EQ(size - 18, fresh.InputBuffer().ByteCount());
+  }
+}
+
 TEST_F(Connection, AMultiByteTerminatorSplitAcrossReceivesIsFound) {
   Open("abc<END>def<END>", {5, 100});
   EXPECT_EQ("abc", client.ReadLine("<END>"));

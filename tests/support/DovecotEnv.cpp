@@ -55,6 +55,10 @@ bool DovecotEnv::Load(DovecotEnv& env, std::string& why) {
   env.MailboxMessages = std::atoi(values["MAILBOX_MESSAGES"].c_str());
   env.EmptyUser = values["EMPTY_USER"];
   env.EmptyPassword = values["EMPTY_PASSWORD"];
+  env.LargeUser = values["LARGE_USER"];
+  env.LargePassword = values["LARGE_PASSWORD"];
+  env.LargeMessageFile = values["LARGE_MESSAGE"];
+  env.LogFile = values["LOG_FILE"];
   return true;
 }
 

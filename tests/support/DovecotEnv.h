@@ -13,6 +13,9 @@ struct DovecotEnv {
   std::string MailboxUser, MailboxPassword;
   int MailboxMessages = 0;
   std::string EmptyUser, EmptyPassword;
+  // A user with one message of a few MB, and that message's file (CR LF).
+  std::string LargeUser, LargePassword, LargeMessageFile;
+  std::string LogFile;  // Dovecot's log (auth_verbose: one line per login attempt)
 
   // Reads the env file; false with the reason when it is missing or incomplete.
   static bool Load(DovecotEnv& env, std::string& why);

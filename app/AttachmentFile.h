@@ -1,0 +1,16 @@
+#pragma once
+// Saving an attachment: the decoded content already lies in a temporary file;
+// saving copies it to the place the user chose.
+#include <QString>
+#include <string>
+
+// The file name to propose for an attachment's suggested name (already
+// converted for display): path separators ("/", "\") and control characters
+// are removed, so a name from a message cannot point into another folder; a
+// name that is then empty, "." or ".." proposes nothing.
+QString SafeAttachmentName(const QString& suggestedName);
+
+// Copies the attachment's file to target, replacing a file already there
+// (the save dialog has asked). Raises EFCreateError
+// "Cannot create file "%s". %s" with the target and the system's reason.
+void CopyAttachmentFile(const std::string& savedFilePath, const QString& target);

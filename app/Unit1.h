@@ -1,0 +1,101 @@
+#pragma once
+// The mail reader's window: its controls, its components and the handlers of
+// its commands. Everything around the handlers (Big5 display, settings, the
+// dialogs, the error box and the busy guard) lives in files of its own.
+//
+// Every command runs through a TCommandRunner: one command at a time (the
+// command controls are disabled meanwhile, since pending events are processed
+// while the window waits for the server), and a failure ends the command with
+// one error box while the window stays usable.
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "app/CommandRunner.h"
+#include "coders/IdCoderMIME.h"
+#include "message/IdMessage.h"
+#include "platform/IdAntiFreeze.h"
+#include "pop3/IdPOP3.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TStringGrid;
+class TUserDialogs;
+
+class TForm1 : public QWidget {
+public:
+  // dialogs answers every message box and dialog; applicationTitle is the
+  // caption of message and error boxes.
+  TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, in creation order (their Qt object names are these names).
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QTreeWidget* ListView1 = nullptr;  // the mailbox: subject, sender, time, size
+  QListWidget* ListView2 = nullptr;  // the attachment of the message viewed
+  QPlainTextEdit* RichEdit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QPushButton* Button5 = nullptr;
+  TStringGrid* Grid1 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QToolButton* SettingsButton = nullptr;  // opens the server settings
+
+  // Components.
+  TIdPOP3 IdPOP31;
+  TIdMessage IdMessage1;
+  TIdAntiFreeze IdAntiFreeze1;
+
+  // The command handlers. They throw on failure; the signal wiring runs them
+  // through the command runner, which shows the error box.
+  void Button1Click();  // connect
+  void Button3Click();  // show the connect button again
+  void Button2Click();  // list the mailbox in ListView1
+  void Button4Click();  // show the selected message's text and attachment
+  void Button5Click();  // list the mailbox in Grid1
+  void Button6Click();  // copy the selected message's fields into the edit boxes
+  void down();          // save the attachment of ListView2
+  // The subject with its Big5 Base64 encoded words decoded.
+  std::string Base64Decode(const std::string& text);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void CreateControls();
+  void CreateLabelsAndLists();
+  void CreateButtons();
+  void CreateGridAndEdits();
+  void WireCommands();
+  void RunCommand(void (TForm1::*handler)());
+  void EditSettings();
+  void ProcessMessages();
+
+  // Message number of the selected ListView1 item, or 0 when none is selected.
+  int SelectedMessageNumber() const;
+  // The same, but asks the user to select a message first when none is.
+  int SelectedMessageNumberOrAsk();
+  void ShowMessage(const QString& text);
+  void ShowMessageLines(const TStrings& lines);
+  void ShowAttachment(const TIdAttachment& attachment);
+
+  TUserDialogs& dialogs_;
+  TCommandRunner runner_;
+  bool closeRequested_ = false;
+};
+
+// The program's one window.
+extern TForm1* Form1;

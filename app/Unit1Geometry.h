@@ -1,0 +1,35 @@
+#pragma once
+// Places and sizes of the window and its controls, in pixels (left, top,
+// width, height); positions are absolute. Only ListView1 follows the window's
+// width: its right edge keeps its distance from the window's right edge.
+#include <QRect>
+#include <algorithm>
+
+// The client area of the window.
+inline const QRect kFormPlace{372, 195, 971, 529};
+
+inline const QRect kLabel1Place{56, 24, 32, 13};
+inline const QRect kLabel2Place{872, 400, 32, 13};
+inline const QRect kListView1Place{144, 24, 419, 113};
+inline const QRect kListView2Place{144, 264, 250, 150};
+inline const QRect kRichEdit1Place{144, 144, 249, 105};
+inline const QRect kButton1Place{592, 40, 75, 25};
+inline const QRect kButton2Place{816, 200, 75, 25};
+inline const QRect kButton3Place{688, 40, 75, 25};
+inline const QRect kButton4Place{736, 200, 75, 25};
+inline const QRect kButton5Place{808, 296, 75, 25};
+inline const QRect kGrid1Place{424, 268, 320, 120};
+inline const QRect kButton6Place{24, 176, 75, 25};
+inline const QRect kEdit1Place{128, 432, 121, 21};
+inline const QRect kEdit2Place{128, 456, 121, 21};
+inline const QRect kEdit3Place{128, 480, 121, 21};
+inline const QRect kSettingsButtonPlace{912, 8, 51, 21};
+
+inline constexpr int kGridColumns = 5;
+inline constexpr int kGridRows = 5;
+
+// ListView1's width for a window of the given client width.
+inline int ListView1Width(int formWidth) {
+  const int rightMargin = kFormPlace.width() - (kListView1Place.x() + kListView1Place.width());
+  return std::max(0, formWidth - kListView1Place.x() - rightMargin);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Part decoders: the registry of part kinds, the part-decoder base class and
+// the line routines of the streams parts are read from.
+//
+// Reception offers each body line that lies outside a part to the registry
+// (FindPartDecoder). A kind that recognises the line as the start of a part
+// returns a new decoder; reception then gives it a source stream, lets it read
+// the part's header (ReadPartHeader) and decode the part's body
+// (ReadPartBody) into a stream of reception's choice. ReadPartBody returns the
+// decoder of the next part when the line that ended the part also starts one.
+//
+// Two kinds are registered before first use, in this order: "UUE" (uuencoded
+// and xxencoded blocks) and "MIME" (multipart parts, single-part encoded
+// bodies). A line the "UUE" kind recognises is never offered to "MIME".
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "headers/IdClasses.h"
+
+class TIdMessage;
+
+// What a part is, as its header tells.
+enum TIdMessageDecoderPartKind : std::uint8_t { pkUnknown, pkText, pkAttachment };
+
+// Decodes one part of a message. Made by a kind's StartsPart (or by the
+// ReadPartBody of the part before) for one part only: set SourceStream, call
+// ReadPartHeader once, choose a destination by PartKind, call ReadPartBody
+// once, then take Headers and FileName.
+class TIdMessageDecoder {
+public:
+  // owner: the message the part belongs to; it must outlive the decoder.
+  explicit TIdMessageDecoder(TIdMessage& owner) : owner_(owner) {}
+  virtual ~TIdMessageDecoder() = default;
+  TIdMessageDecoder(const TIdMessageDecoder&) = delete;
+  TIdMessageDecoder& operator=(const TIdMessageDecoder&) = delete;
+
+  // Reads the part's header from SourceStream where the kind has one, and
+  // sets PartKind, FileName and Headers. Reads nothing here.
+  virtual void ReadPartHeader() {}
+  // Decodes the part's body from SourceStream into destination, consuming the
+  // lines up to and including the one that ends the part. messageEnded tells
+  // whether that line ended the whole message. Returns the decoder of the
+  // next part (without SourceStream, header unread), or nullptr.
+  virtual std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) = 0;
+
+  // One line of SourceStream without its line end (ReadStreamLine with no
+  // limit of its own); an empty text at the end of a memory or file stream.
+  std::string ReadPartLine();
+  // The value of the first "name=value" entry of Headers whose name equals
+  // name without regard to case; empty when there is none.
+  std::string HeaderValue(std::string_view name) const;
+
+  TIdMessage& Owner() { return owner_; }
+
+  // The file name the part's start line or header gives; empty when none.
+  std::string FileName;
+  // The part's header lines as "name=value" entries (see HeaderValue).
+  TStrings Headers;
+  TIdMessageDecoderPartKind PartKind = pkUnknown;
+  // The stream the part is read from; owned, set by the caller.
+  std::unique_ptr<TStream> SourceStream;
+
+protected:
+  // Whether the end of a memory or file SourceStream has been reached (a
+  // connection stream never ends: its reads wait or raise instead). Kinds ask
+  // only after an empty line, so that a source without an end-of-message line
+  // cannot make them read empty lines forever.
+  bool SourceExhausted();
+
+private:
+  TIdMessage& owner_;
+};
+
+// One part kind of the registry.
+class TIdMessageDecoderInfo {
+public:
+  TIdMessageDecoderInfo() = default;
+  virtual ~TIdMessageDecoderInfo() = default;
+  TIdMessageDecoderInfo(const TIdMessageDecoderInfo&) = delete;
+  TIdMessageDecoderInfo& operator=(const TIdMessageDecoderInfo&) = delete;
+
+  // A new decoder when line (a body line without its line end) starts a part
+  // of this kind, else nullptr. The decoder has no SourceStream and has not
+  // read its header; the kind may have set PartKind and FileName from line.
+  virtual std::unique_ptr<TIdMessageDecoder> StartsPart(TIdMessage& message, std::string_view line) const = 0;
+};
+
+// The program-wide registry of part kinds, in the order of registration.
+class TIdMessageDecoderList {
+public:
+  // Appends a kind under name (names are neither sorted nor checked for
+  // duplicates); the registry owns it from then on.
+  static void RegisterPartDecoder(std::string name, std::unique_ptr<TIdMessageDecoderInfo> info);
+  // Asks the kinds in registration order and returns the first decoder one of
+  // them makes for line; nullptr when none recognises it.
+  static std::unique_ptr<TIdMessageDecoder> FindPartDecoder(TIdMessage& message, std::string_view line);
+  // The names registered so far, in order.
+  static TStrings PartDecoderNames();
+};
+
+// Reads one line of stream without its line end.
+//
+// A connection stream (TIdTCPStream) reads the line with the connection's
+// ReadLine (LF-terminated, one CR before the LF cut; maxLength -1 is the
+// connection's MaxLineLength); its errors pass through and errorAtEnd plays
+// no part.
+//
+// Any other stream is read from its position in chunks of at most
+// kStreamLineChunk bytes. A line ends at LF, at CR, or at CR LF (also when the
+// CR ends one chunk and the LF starts the next); the line end is consumed.
+// maxLength below 0 means no limit; a line longer than maxLength is cut after
+// maxLength bytes and the rest stays for the next call. The stream is left
+// just after the bytes consumed. When no bytes remain: with errorAtEnd,
+// raises EIdEndOfStream "End of stream: <class name> at <position>";
+// without it, returns an empty text.
+std::string ReadStreamLine(TStream& stream, int maxLength = -1, bool errorAtEnd = true);
+inline constexpr std::int64_t kStreamLineChunk = 2048;
+
+// Writes the bytes of text to stream (nothing for an empty text).
+void WriteStreamText(TStream& stream, std::string_view text);
+// Writes text followed by CR LF.
+void WriteStreamLine(TStream& stream, std::string_view text);

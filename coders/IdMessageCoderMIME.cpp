@@ -1,0 +1,202 @@
+#include "coders/IdMessageCoderMIME.h"
+
+#include <cstring>
+#include <utility>
+
+#include "coders/IdCoderMIME.h"
+#include "coders/IdCoderQuotedPrintable.h"
+#include "headers/IdCoderHeader.h"
+#include "headers/IdGlobal.h"
+#include "message/IdMessage.h"
+
+namespace {
+
+// Only these transfer encodings change the bytes of a body; "7bit", "8bit"
+// and "binary" (RFC 2045, section 6.2) are identities in any letter case.
+bool IsEncodedTransfer(std::string_view encoding) {
+  return SameText(encoding, "base64") || SameText(encoding, "quoted-printable");
+}
+
+bool StartsWithDashes(std::string_view line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
+
+// The value of a parameter that starts at the front of text: up to the
+// closing quote when quoted (or to the end), else up to the first ";",
+// trimmed.
+std::string ParameterValue(std::string_view text) {
+  if (!text.empty() && text[0] == '"') {
+    text.remove_prefix(1);
+    return std::string(text.substr(0, text.find('"')));
+  }
+  return Trim(text.substr(0, text.find(';')));
+}
+
+// The text after the first occurrence of name and the one character that
+// follows it (normally "="), found in capitals; empty when name is absent.
+std::string_view AfterParameterName(std::string_view value, std::string_view name) {
+  const int pos = TextPos(name, Capitals(value));
+  if (pos == 0) return {};
+  const std::size_t start = static_cast<std::size_t>(pos - 1) + name.size() + 1;
+  return start < value.size() ? value.substr(start) : std::string_view();
+}
+
+}  // namespace
+
+// --- the kind ---------------------------------------------------------------
+
+std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderInfoMIME::StartsPart(TIdMessage& message,
+                                                                         std::string_view line) const {
+  // Without an open multipart there is no boundary line: a "--" line of
+  // plain text (or an epilogue) is body text, not the start of a part.
+  if (StartsWithDashes(line) && message.MIMEBoundary.Count() > 0 &&
+      SameText(line.substr(2), message.MIMEBoundary.CurrentBoundary()))
+    return std::make_unique<TIdMessageDecoderMIME>(message);
+  if (IsEncodedTransfer(message.ContentTransferEncoding))
+    return std::make_unique<TIdMessageDecoderMIME>(message, std::string(line));
+  return nullptr;
+}
+
+// --- the decoder: header ----------------------------------------------------
+
+TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner)
+    : TIdMessageDecoder(owner),
+      BodyEncoded(IsEncodedTransfer(owner.ContentTransferEncoding)),
+      Boundary(owner.MIMEBoundary.CurrentBoundary()) {}
+
+TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner, std::string firstLine)
+    : TIdMessageDecoderMIME(owner) {
+  FirstLine = std::move(firstLine);
+}
+
+void TIdMessageDecoderMIME::ReadPartHeader() {
+  if (BodyEncoded) {
+    ClassifyPart(Owner().ContentType, Owner().ContentDisposition);
+    return;
+  }
+  for (;;) {
+    const std::string line = ReadPartLine();
+    if (line == ".") {
+      PartKind = pkUnknown;
+      return;
+    }
+    if (line.empty()) break;
+    AddHeaderLine(line);
+  }
+  AdoptNestedBoundary();
+  ClassifyPart(HeaderValue("Content-Type"), HeaderValue("Content-Disposition"));
+}
+
+void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
+  if ((line[0] == ' ' || line[0] == '\t') && !Headers.Empty()) {
+    std::string& last = Headers[Headers.Count() - 1];
+    last += ' ';
+    last.append(line.substr(1));
+    return;
+  }
+  if (line[0] == ' ' || line[0] == '\t') line.remove_prefix(1);
+  std::string entry(line);
+  const std::size_t separator = entry.find(": ");
+  if (separator != std::string::npos) entry.replace(separator, 2, "=");
+  Headers.Add(std::move(entry));
+}
+
+void TIdMessageDecoderMIME::AdoptNestedBoundary() {
+  const std::string nested = TIdMIMEBoundary::ExtractBoundary(HeaderValue("Content-Type"));
+  if (nested.empty()) return;
+  Owner().MIMEBoundary.PushBoundary(nested);
+  Boundary = nested;
+}
+
+void TIdMessageDecoderMIME::ClassifyPart(std::string_view contentType, std::string_view contentDisposition) {
+  const std::string_view dispositionType = contentDisposition.substr(0, contentDisposition.find(';'));
+  if (!SameText(dispositionType, "attachment") && TextPos("NAME", Capitals(contentType)) == 0) {
+    PartKind = pkText;
+    return;
+  }
+  PartKind = pkAttachment;
+  std::string_view name = AfterParameterName(contentDisposition, "FILENAME");
+  if (name.empty()) name = AfterParameterName(contentType, "NAME");
+  if (name.empty()) return;
+  FileName = DecodeEncodedWords(ParameterValue(name));
+}
+
+// --- the decoder: body ------------------------------------------------------
+
+TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine(std::string_view line) const {
+  const std::size_t size = delimiter_.size();
+  if (line.size() < size || !SameText(line.substr(0, size), delimiter_)) return TBoundaryLine::None;
+  if (line.size() == size) return TBoundaryLine::Next;
+  return line.size() == size + 2 && line.substr(size) == "--" ? TBoundaryLine::Close : TBoundaryLine::None;
+}
+
+std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
+  enum class TDecoding { None, Base64, QuotedPrintable };
+  messageEnded = false;
+  const std::string encoding = BodyEncoded ? Owner().ContentTransferEncoding : HeaderValue("Content-Transfer-Encoding");
+  const TDecoding decoding = SameText(encoding, "base64")             ? TDecoding::Base64
+                             : SameText(encoding, "quoted-printable") ? TDecoding::QuotedPrintable
+                                                                      : TDecoding::None;
+  delimiter_ = "--" + Capitals(Boundary);
+  TIdBase64BodyDecoder base64;
+  std::string line;
+  for (;;) {
+    if (!FirstLine.empty()) {
+      line = std::move(FirstLine);
+      FirstLine.clear();
+    } else {
+      line = ReadPartLine();
+    }
+    if (line == "." || (line.empty() && SourceExhausted())) {
+      messageEnded = true;
+      break;
+    }
+    const TBoundaryLine boundary = ClassifyBoundaryLine(line);
+    if (boundary == TBoundaryLine::Next) {
+      base64.Finish(destination);
+      return std::make_unique<TIdMessageDecoderMIME>(Owner());
+    }
+    if (boundary == TBoundaryLine::Close) {
+      // A closing line with no open multipart left is stray text; ignore it.
+      if (Owner().MIMEBoundary.Count() > 0) Owner().MIMEBoundary.PopBoundary();
+      break;
+    }
+    std::string_view content = line;
+    if (!content.empty() && content[0] == '.') content.remove_prefix(1);  // POP3 dot-stuffing
+    switch (decoding) {
+      case TDecoding::Base64: base64.DecodeLine(content, destination); break;
+      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(content, destination); break;
+      case TDecoding::None: WriteStreamLine(destination, content); break;
+    }
+  }
+  base64.Finish(destination);
+  return nullptr;
+}
+
+// --- Base64 across lines ----------------------------------------------------
+
+void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
+  const TIdDecodeTable& table = Base64Scheme.Table;
+  for (const char c : line) {
+    if (table[static_cast<unsigned char>(c)] == kNotInAlphabet && c != '=') continue;
+    pending_[count_++] = c;
+    if (count_ == kBlockChars) Flush(stream, kBlockChars);
+  }
+  Flush(stream, count_ - count_ % 4);
+}
+
+void TIdBase64BodyDecoder::Finish(TStream& stream) {
+  if (count_ >= 2) {
+    while (count_ % 4 != 0) pending_[count_++] = '=';
+    Flush(stream, count_);
+  }
+  count_ = 0;
+}
+
+void TIdBase64BodyDecoder::Flush(TStream& stream, std::size_t chars) {
+  if (chars == 0) return;
+  char bytes[kBlockChars / 4 * 3];
+  const std::size_t size =
+      DecodeGroups(std::string_view(pending_, chars), Base64Scheme.Table, '=', bytes, &Base64Scheme.Groups);
+  stream.Write(bytes, static_cast<std::int64_t>(size));
+  count_ -= chars;
+  std::memmove(pending_, pending_ + chars, count_);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The MIME part kind: the parts of a multipart body (RFC 2046), and the whole
+// body of a single-part message sent in Base64 or quoted-printable.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "coders/IdMessageCoder.h"
+
+// Recognises the start of a MIME part:
+// - the line "--" + the message's current boundary (without regard to case)
+//   starts a part whose header follows; with an empty boundary stack no line
+//   is a boundary line;
+// - otherwise, when the message's own Content-Transfer-Encoding is "base64" or
+//   "quoted-printable" (any case), any body line starts the single encoded
+//   part that is the whole body, the line being its first line.
+class TIdMessageDecoderInfoMIME : public TIdMessageDecoderInfo {
+public:
+  std::unique_ptr<TIdMessageDecoder> StartsPart(TIdMessage& message, std::string_view line) const override;
+};
+
+// Reads one MIME part.
+//
+// Header: lines up to the empty line; "Name: value" is stored in Headers as
+// "Name=value" (only colon and space separate the name; a line without them is
+// stored unchanged); a line starting with a blank or a TAB continues the entry
+// before it. The line "." (end of message) inside the header leaves PartKind
+// at pkUnknown. A Content-Type with a boundary parameter pushes that boundary
+// on the message's stack and makes it this part's Boundary (a nested
+// multipart: the lines up to its first boundary line are this part's text).
+//
+// Body: lines up to one of
+// - "." (end of message): messageEnded is set;
+// - "--" + Boundary: the next part starts; its decoder is returned;
+// - "--" + Boundary + "--": the multipart body closes; the innermost boundary
+//   is popped (nothing happens when the stack is already empty);
+// all compared without regard to case, the whole line (trailing blanks make a
+// line content). A content line that starts with "." loses that dot (POP3
+// dot-stuffing). The transfer encoding decides the decoding:
+// - "base64": characters outside the Base64 alphabet are ignored and a group
+//   of four may continue on the next line (RFC 2045, section 6.8);
+// - "quoted-printable": each line is decoded as if CR LF followed it;
+// - anything else: the line and CR LF are written as they are.
+class TIdMessageDecoderMIME : public TIdMessageDecoder {
+public:
+  // A part that starts at a boundary line: Boundary is the message's current
+  // boundary; BodyEncoded is on when the message's own
+  // Content-Transfer-Encoding is "base64" or "quoted-printable" (any case).
+  explicit TIdMessageDecoderMIME(TIdMessage& owner);
+  // The same, with firstLine as the first line of the body.
+  TIdMessageDecoderMIME(TIdMessage& owner, std::string firstLine);
+
+  // With BodyEncoded nothing is read and the message's own Content-Type and
+  // Content-Disposition classify the part; otherwise see above.
+  void ReadPartHeader() override;
+  std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) override;
+
+  // Sets PartKind and FileName from a Content-Type and a Content-Disposition
+  // value. Text unless the disposition type (the text before its first ";",
+  // untrimmed) is "attachment" (any case) or "NAME" occurs in the upper-cased
+  // content type. An attachment's name is the value after "FILENAME" and one
+  // character in the disposition, else after "NAME" and one character in the
+  // content type; a quoted name ends at its closing quote, an unquoted one at
+  // the first ";", trimmed; encoded words in it are decoded. FileName is not
+  // changed when no name is found.
+  void ClassifyPart(std::string_view contentType, std::string_view contentDisposition);
+
+  // A body line read before the decoder existed; empty when none.
+  std::string FirstLine;
+  // The message's own header fields stand for the part (no part header).
+  bool BodyEncoded = false;
+  // The boundary whose lines end this part (in capitals as extracted).
+  std::string Boundary;
+
+private:
+  enum class TBoundaryLine { None, Next, Close };
+  TBoundaryLine ClassifyBoundaryLine(std::string_view line) const;
+  void AddHeaderLine(std::string_view line);
+  void AdoptNestedBoundary();
+
+  std::string delimiter_;  // "--" + Boundary, in capitals, fixed for the body
+};
+
+// Base64 decoding of a part body line by line: characters outside the Base64
+// alphabet (blanks, stray punctuation) are skipped and a group of four may be
+// split across lines; "=" pads as in whole-text decoding. Finish decodes what
+// is left of an incomplete last group (two or three characters give one or
+// two bytes). Works on a fixed buffer: no allocation per line.
+class TIdBase64BodyDecoder {
+public:
+  void DecodeLine(std::string_view line, TStream& stream);
+  void Finish(TStream& stream);
+
+private:
+  static constexpr std::size_t kBlockChars = 4096;
+  void Flush(TStream& stream, std::size_t chars);
+  char pending_[kBlockChars + 4];
+  std::size_t count_ = 0;  // characters held in pending_
+};

@@ -1,0 +1,89 @@
+#include "WindowFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdlib>
+
+using namespace pop3script;
+
+namespace script {
+
+Pop3Script Login() {
+  return {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
+          Say("+OK logged in\r\n")};
+}
+
+Pop3Script Stat(int count) {
+  return {Expect("STAT"), Say("+OK " + std::to_string(count) + " 4096\r\n")};
+}
+
+Pop3Script Top(int number, const std::vector<std::string>& header) {
+  std::string reply = "+OK\r\n";
+  for (const std::string& line : header) reply += line + "\r\n";
+  reply += "\r\n.\r\n";
+  return {Expect("TOP " + std::to_string(number) + " 0"), Say(reply)};
+}
+
+Pop3Script List(int number, int size) {
+  const std::string n = std::to_string(number);
+  return {Expect("LIST " + n), Say("+OK " + n + " " + std::to_string(size) + "\r\n")};
+}
+
+Pop3Script Retr(int number, const std::vector<std::string>& message) {
+  std::string reply = "+OK\r\n";
+  for (const std::string& line : message) reply += line + "\r\n";
+  reply += ".\r\n";
+  return {Expect("RETR " + std::to_string(number)), Say(reply)};
+}
+
+Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
+  Pop3Script joined;
+  for (const Pop3Script& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
+}
+
+}  // namespace script
+
+WindowTest::WindowTest() : form(std::make_unique<TForm1>(dialogs, QStringLiteral("Mailreader"))) {}
+
+WindowTest::~WindowTest() {
+  for (const char* name : {"MAILREADER_HOST", "MAILREADER_PORT", "MAILREADER_USER", "MAILREADER_PASSWORD"})
+    unsetenv(name);
+}
+
+void WindowTest::UseServer(const ScriptedPop3Server& server, const char* password) {
+  setenv("MAILREADER_HOST", "127.0.0.1", 1);
+  setenv("MAILREADER_PORT", std::to_string(server.Port()).c_str(), 1);
+  setenv("MAILREADER_USER", "alice", 1);
+  if (password)
+    setenv("MAILREADER_PASSWORD", password, 1);
+  else
+    unsetenv("MAILREADER_PASSWORD");
+}
+
+void WindowTest::Connect(ScriptedPop3Server& server) {
+  UseServer(server);
+  form->Button1->click();
+  ASSERT_EQ(form->Label1->text(), QStringLiteral("連線成功")) << dialogs.OnlyBox();
+}
+
+std::string WindowTest::Finish(ScriptedPop3Server& server) {
+  form->IdPOP31.DropSocket();
+  return server.Finish();
+}
+
+void WindowTest::SelectMessage(int index) {
+  form->ListView1->clearSelection();
+  if (index < 0) return;
+  QTreeWidgetItem* item = form->ListView1->topLevelItem(index);
+  ASSERT_NE(item, nullptr) << "no message at index " << index;
+  item->setSelected(true);
+}
+
+std::vector<std::string> WindowTest::ListView1Row(int index) const {
+  const QTreeWidgetItem* item = form->ListView1->topLevelItem(index);
+  std::vector<std::string> row;
+  for (int column = 0; column < 4; ++column) row.push_back(item->text(column).toStdString());
+  return row;
+}

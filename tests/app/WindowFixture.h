@@ -1,0 +1,49 @@
+#pragma once
+// A window under test: TForm1 with recorded dialogs, a scripted POP3 server
+// on 127.0.0.1 and helpers that build the server's side of a session.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RecordingDialogs.h"
+#include "support/ScriptedPop3Server.h"
+#include "app/Unit1.h"
+
+// Server-side script pieces.
+namespace script {
+// Greeting and USER alice / PASS secret accepted.
+Pop3Script Login();
+// STAT answered with count messages.
+Pop3Script Stat(int count);
+// TOP number 0 answered with the header lines (CR LF added) and the end.
+Pop3Script Top(int number, const std::vector<std::string>& header);
+// LIST number answered with the size.
+Pop3Script List(int number, int size);
+// RETR number answered with the whole message (lines joined with CR LF).
+Pop3Script Retr(int number, const std::vector<std::string>& message);
+Pop3Script Join(std::initializer_list<Pop3Script> pieces);
+}  // namespace script
+
+class WindowTest : public testing::Test {
+protected:
+  WindowTest();
+  ~WindowTest() override;
+
+  // Points the connect command at the server (environment overrides).
+  void UseServer(const ScriptedPop3Server& server, const char* password = "secret");
+  // Clicks Button1 and expects the connection to stand.
+  void Connect(ScriptedPop3Server& server);
+  // Drops the window's connection (so the server sees its close) and returns
+  // the server's problems.
+  std::string Finish(ScriptedPop3Server& server);
+  // Selects the ListView1 item at index, or none with -1.
+  void SelectMessage(int index);
+  std::vector<std::string> ListView1Row(int index) const;
+
+  TRecordingDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};

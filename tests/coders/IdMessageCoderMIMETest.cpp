@@ -1,0 +1,248 @@
+// The MIME part kind, read from memory streams.
+#include "coders/IdMessageCoderMIME.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "coders/IdCoderMIME.h"
+#include "message/IdMessage.h"
+#include "tests/coders/DecoderTestUtil.h"
+
+namespace {
+
+// A decoder of message reading source (as the connection would deliver it).
+std::unique_ptr<TIdMessageDecoderMIME> DecoderOver(TIdMessage& message, const std::string& source) {
+  auto decoder = std::make_unique<TIdMessageDecoderMIME>(message);
+  decoder->SourceStream = std::make_unique<TStringStream>(source);
+  return decoder;
+}
+
+// What a part's body gives: the bytes written, whether the message ended,
+// whether a next decoder came back.
+struct BodyResult {
+  std::string bytes;
+  bool ended = false;
+  bool next = false;
+};
+
+BodyResult ReadBody(TIdMessageDecoder& decoder) {
+  BodyResult result;
+  TStringStream out;
+  result.next = decoder.ReadPartBody(out, result.ended) != nullptr;
+  result.bytes = out.DataString();
+  return result;
+}
+
+TEST(IdMessageDecoderMIME, ClassifiesParts) {
+  struct Case {
+    const char* name;
+    const char* contentType;
+    const char* disposition;
+    TIdMessageDecoderPartKind kind;
+    const char* fileName;
+  } cases[] = {
+      {"plain text", "text/plain; charset=us-ascii", "", pkText, ""},
+      {"attachment without a name", "text/plain", "attachment", pkAttachment, ""},
+      {"quoted file name with a space", "application/pdf", "attachment; filename=\"report 2026.pdf\"", pkAttachment,
+       "report 2026.pdf"},
+      {"unquoted file name ends at ;", "application/pdf", "attachment; filename=report.pdf; size=1234",
+       pkAttachment, "report.pdf"},
+      {"unquoted file name trimmed", "application/pdf", "attachment; filename= report.pdf ;size=1", pkAttachment,
+       "report.pdf"},
+      {"name in the content type", "application/octet-stream; name=\"data.bin\"", "", pkAttachment, "data.bin"},
+      {"name keeps its case", "application/octet-stream; NAME=Data.BIN", "", pkAttachment, "Data.BIN"},
+      {"inline with a file name is text", "text/plain", "inline; filename=\"a.txt\"", pkText, ""},
+      {"encoded-word file name", "application/octet-stream", "attachment; filename=\"=?ISO-8859-1?Q?caf=E9.txt?=\"",
+       pkAttachment, "caf\xe9.txt"},
+      {"disposition type untrimmed", "text/plain", "attachment ; filename=a.txt", pkText, ""},
+      {"disposition type any case", "text/plain", "ATTACHMENT", pkAttachment, ""},
+      {"file name before name", "image/png; name=\"b.png\"", "attachment; filename=\"a.png\"", pkAttachment, "a.png"},
+      {"missing closing quote", "text/plain", "attachment; filename=\"open.txt", pkAttachment, "open.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage message;
+    TIdMessageDecoderMIME decoder(message);
+    decoder.ClassifyPart(c.contentType, c.disposition);
+    EXPECT_EQ(c.kind, decoder.PartKind);
+    EXPECT_EQ(c.fileName, decoder.FileName);
+  }
+}
+
+TEST(IdMessageDecoderMIME, StartsPartAtBoundaryOrEncodedBody) {
+  struct Case {
+    const char* name;
+    const char* boundary;  // pushed on the message's stack when not empty
+    const char* transfer;  // the message's Content-Transfer-Encoding
+    const char* line;
+    bool starts;
+    bool withFirstLine;
+  } cases[] = {
+      {"boundary line", "b1", "", "--b1", true, false},
+      {"boundary in another case", "Ab", "", "--aB", true, false},
+      {"boundary with trailing blank", "b1", "", "--b1 ", false, false},
+      {"closing line", "b1", "", "--b1--", false, false},
+      {"plain line", "b1", "7bit", "text", false, false},
+      {"empty stack: no boundary line", "", "", "--", false, false},
+      {"base64 body", "", "BASE64", "QUJD", true, true},
+      {"quoted-printable body", "", "quoted-printable", "a=3Db", true, true},
+      {"8bit body", "", "8bit", "text", false, false},
+  };
+  TIdMessageDecoderInfoMIME kind;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage message;
+    message.MIMEBoundary.PushBoundary(c.boundary);
+    message.ContentTransferEncoding = c.transfer;
+    auto decoder = kind.StartsPart(message, c.line);
+    EXPECT_EQ(c.starts, decoder != nullptr);
+    if (decoder) {
+      EXPECT_EQ(c.withFirstLine ? c.line : "", static_cast<TIdMessageDecoderMIME&>(*decoder).FirstLine);
+    }
+  }
+}
+
+TEST(IdMessageDecoderMIME, BodyEncodedOnlyForEncodingTransfers) {
+  const struct {
+    const char* transfer;
+    bool encoded;
+  } cases[] = {{"", false},        {"7bit", false},  {"7BIT", false},   {"8bit", false},
+               {"Binary", false},  {"base64", true}, {"BASE64", true},  {"Quoted-Printable", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.transfer);
+    TIdMessage message;
+    message.ContentTransferEncoding = c.transfer;
+    EXPECT_EQ(c.encoded, TIdMessageDecoderMIME(message).BodyEncoded);
+  }
+}
+
+TEST(IdMessageDecoderMIME, ReadsPartHeader) {
+  TIdMessage message;
+  message.MIMEBoundary.PushBoundary("OUTER");
+  auto decoder = DecoderOver(message,
+                             "Content-Type: multipart/alternative;\r\n"
+                             "\tboundary=\"inner\"\r\n"
+                             "X-Raw:no-space\r\n"
+                             "Content-Disposition: inline\r\n"
+                             "\r\n"
+                             "body\r\n");
+  decoder->ReadPartHeader();
+  EXPECT_EQ("Content-Type=multipart/alternative; boundary=\"inner\"", decoder->Headers[0]);
+  EXPECT_EQ("X-Raw:no-space", decoder->Headers[1]);
+  EXPECT_EQ("inline", decoder->HeaderValue("content-disposition"));
+  EXPECT_EQ("", decoder->HeaderValue("X-Raw"));
+  EXPECT_EQ(pkText, decoder->PartKind);
+  EXPECT_EQ("INNER", decoder->Boundary);
+  EXPECT_EQ("INNER", message.MIMEBoundary.CurrentBoundary());
+  EXPECT_EQ(2, message.MIMEBoundary.Count());
+  EXPECT_EQ("body", decoder->ReadPartLine());
+}
+
+TEST(IdMessageDecoderMIME, EndOfMessageInsideHeaderLeavesKindUnknown) {
+  TIdMessage message;
+  auto decoder = DecoderOver(message, "Content-Type: text/plain\r\n.\r\n");
+  decoder->ReadPartHeader();
+  EXPECT_EQ(pkUnknown, decoder->PartKind);
+}
+
+TEST(IdMessageDecoderMIME, BodyEndsAtBoundaryLines) {
+  struct Case {
+    const char* name;
+    const char* transfer;
+    std::string source;
+    BodyResult expected;
+    int boundariesLeft;
+  } cases[] = {
+      {"next part", "", "a\r\n--B1\r\nrest\r\n", {"a\r\n", false, true}, 1},
+      {"next part, mixed case", "", "a\r\n--b1\r\n", {"a\r\n", false, true}, 1},
+      {"closing line pops", "", "a\r\n--B1--\r\n", {"a\r\n", false, false}, 0},
+      {"trailing blank is content", "", "--B1 \r\n--B1--\r\n", {"--B1 \r\n", false, false}, 0},
+      {"end of message", "", "a\r\n.\r\n", {"a\r\n", true, false}, 1},
+      {"end of the stream", "", "a\r\n", {"a\r\n", true, false}, 1},
+      {"dots unstuffed", "", "..two\r\n.one\r\n--B1--\r\n", {".two\r\none\r\n", false, false}, 0},
+      {"quoted-printable", "quoted-printable", "a=3Db=\r\nc\r\n..d\r\n--B1--\r\n", {"a=bc\r\n.d\r\n", false, false},
+       0},
+      {"base64 with blanks and split groups", "base64", "QUJ \r\nDRA\r\n==\r\n--B1--\r\n", {"ABCD", false, false},
+       0},
+      {"base64 group cut by the boundary", "base64", "QUJDRA\r\n--B1--\r\n", {"ABCD", false, false}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage message;
+    message.MIMEBoundary.PushBoundary("B1");
+    auto decoder = DecoderOver(message, c.source);
+    if (*c.transfer) decoder->Headers.Add(std::string("Content-Transfer-Encoding=") + c.transfer);
+    const BodyResult result = ReadBody(*decoder);
+    EXPECT_EQ(Hex(c.expected.bytes), Hex(result.bytes));
+    EXPECT_EQ(c.expected.ended, result.ended);
+    EXPECT_EQ(c.expected.next, result.next);
+    EXPECT_EQ(c.boundariesLeft, message.MIMEBoundary.Count());
+  }
+}
+
+TEST(IdMessageDecoderMIME, ClosingLineWithEmptyStackIsIgnored) {
+  TIdMessage message;  // no boundary: a single-part body whose parts end at "--"
+  message.ContentTransferEncoding = "base64";
+  auto decoder = DecoderOver(message, "----\r\nrest\r\n");
+  decoder->FirstLine = "QUJD";
+  const BodyResult result = ReadBody(*decoder);
+  EXPECT_EQ("ABC", result.bytes);
+  EXPECT_FALSE(result.ended);
+  EXPECT_EQ(0, message.MIMEBoundary.Count());
+}
+
+TEST(IdBase64BodyDecoder, LineBreaksAnywhereGiveTheSameBytes) {
+  const std::string encoded = "  " + std::string("AAECAwQF") + " Bgc=\t";  // blanks around, padding at the end
+  const std::string bytes = TIdDecoderMIME::DecodeText("AAECAwQFBgc=");
+  for (std::size_t cut = 0; cut <= encoded.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TStringStream out;
+    TIdBase64BodyDecoder decoder;
+    decoder.DecodeLine(std::string_view(encoded).substr(0, cut), out);
+    decoder.DecodeLine(std::string_view(encoded).substr(cut), out);
+    decoder.Finish(out);
+    EXPECT_EQ(Hex(bytes), Hex(out.DataString()));
+  }
+}
+
+TEST(IdBase64BodyDecoder, LongLinesAndUnfinishedGroups) {
+  std::string data;
+  for (int i = 0; i < 10000; ++i) data += static_cast<char>(i * 13 + 1);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"one line longer than the buffer", "", data},
+      {"two characters left", "QUJDRA", "ABCD"},
+      {"three characters left", "QUJDREU", "ABCDE"},
+      {"one character left", "QUJDR", "ABC"},
+      {"stray characters", "QU!JD*", "ABC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringStream out;
+    TIdBase64BodyDecoder decoder;
+    if (c.text.empty()) {
+      // Encode data with the decoder's own alphabet, all in one line.
+      std::string line;
+      for (std::size_t i = 0; i < data.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
+                           (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
+                           (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
+        for (int k = 0; k < 4; ++k) line += Base64Alphabet[(v >> (18 - 6 * k)) & 63];
+      }
+      const std::size_t rest = data.size() % 3;
+      if (rest != 0) line.replace(line.size() - (3 - rest), 3 - rest, 3 - rest, '=');
+      decoder.DecodeLine(line, out);
+    } else {
+      decoder.DecodeLine(c.text, out);
+    }
+    decoder.Finish(out);
+    EXPECT_EQ(Hex(c.bytes), Hex(out.DataString()));
+  }
+}
+
+}  // namespace

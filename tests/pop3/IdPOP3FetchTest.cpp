@@ -1,0 +1,109 @@
+// Fetching messages with TOP and RETR from the scripted server on 127.0.0.1.
+#include "pop3/IdPOP3.h"
+
+#include <gtest/gtest.h>
+
+#include "headers/IdException.h"
+#include "message/IdMessage.h"
+#include "support/MessageFixtures.h"
+#include "support/ScriptedPop3Server.h"
+#include "support/TestData.h"
+
+namespace {
+
+using namespace pop3script;
+
+// A session logged in as alice, then the given steps, then QUIT.
+Pop3Script Session(const Pop3Script& steps) {
+  Pop3Script script = {Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"),
+                       Say("+OK logged in\r\n")};
+  script.insert(script.end(), steps.begin(), steps.end());
+  script.push_back(Expect("QUIT"));
+  script.push_back(Say("+OK bye\r\n"));
+  return script;
+}
+
+std::string Message(const std::string& name) { return ReadTestData("messages/" + name); }
+
+class Fetching : public ::testing::Test {
+protected:
+  void Open(ScriptedPop3Server& server) {
+    pop3.Host = "127.0.0.1";
+    pop3.Port = server.Port();
+    pop3.Username = "alice";
+    pop3.Password = "pw";
+    pop3.ReadTimeout = 5000;  // a broken script fails instead of hanging
+    pop3.OpenSession();
+  }
+  ScopedTempDir temp;
+  TIdPOP3 pop3;
+  TIdMessage message;
+};
+
+TEST_F(Fetching, HeaderWithTopAndMessageWithRetr) {
+  const std::string mixed = Message("mixed.eml");
+  const std::string header = mixed.substr(0, mixed.find("\n\n") + 2);
+  ScriptedPop3Server server(Session({
+      Expect("TOP 2 0"), Say("+OK header follows\r\n" + Pop3Lines(header)),
+      Expect("RETR 2"), SayInPieces({"+OK message follows\r\n", Pop3Lines(mixed)}),
+      Expect("STAT"), Say("+OK 2 2000\r\n"),
+  }));
+  Open(server);
+
+  EXPECT_TRUE(pop3.FetchHeader(2, message));
+  EXPECT_EQ("Mixed", message.Subject);
+  EXPECT_EQ("Alice Example", message.From.Name);
+  EXPECT_EQ(0, message.Body.Count());
+  const int headerLines = message.RawHeaders.Count();
+
+  message.ClearMessage();
+  EXPECT_TRUE(pop3.FetchMessage(2, message));
+  EXPECT_EQ(headerLines, message.RawHeaders.Count());
+  ASSERT_EQ(2, message.Parts.Count());
+  EXPECT_EQ(ReadTestData("messages/mixed-data.bin"),
+            ReadFileBytes(message.Parts.ItemAs<TIdAttachment>(1)->SavedFilePath));
+  EXPECT_EQ(2, pop3.CountMessages()) << "the connection is in step after the fetches";
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(Fetching, RefusedCommands) {
+  ScriptedPop3Server server(Session({
+      Expect("RETR 9"), Say("-ERR no such message\r\n"),
+      Expect("TOP 9 0"), Say("-ERR no such message\r\n"),
+      Expect("RETR 1"), Say("+OK\r\nSubject: only a header\r\n.\r\n"),
+  }));
+  Open(server);
+  message.Subject = "untouched";
+  EXPECT_FALSE(pop3.FetchMessage(9, message));
+  EXPECT_EQ("untouched", message.Subject);
+  try {
+    pop3.FetchHeader(9, message);
+    FAIL() << "no error";
+  } catch (const EIdProtocolReplyError& e) {
+    EXPECT_EQ(2, e.ReplyErrorCode());
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("no such message")) << e.what();
+  }
+  EXPECT_EQ(0, message.RawHeaders.Count());
+  EXPECT_TRUE(pop3.FetchMessage(1, message)) << "a message that ends inside its header";
+  EXPECT_EQ("only a header", message.Subject);
+  EXPECT_EQ(0, message.Body.Count());
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(Fetching, TwoHeadersIntoOneMessageKeepTheFirstFields) {
+  ScriptedPop3Server server(Session({
+      Expect("TOP 1 0"), Say("+OK\r\nSubject: first\r\n\r\n.\r\n"),
+      Expect("TOP 2 0"), Say("+OK\r\nSubject: second\r\n\r\n.\r\n"),
+  }));
+  Open(server);
+  pop3.FetchHeader(1, message);
+  pop3.FetchHeader(2, message);
+  EXPECT_EQ(2, message.RawHeaders.Count());
+  EXPECT_EQ("first", message.Subject);
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
+}  // namespace
