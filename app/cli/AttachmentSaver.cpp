@@ -45,20 +45,33 @@ std::string NumberedName(const std::string& name, int number) {
 
 enum class TPlaceResult { Placed, Taken, OtherFileSystem };
 
+// A moved temporary file keeps its private mode; a saved file gets the mode
+// a new file of the user's would get, as a copied one does.
+constexpr mode_t kSavedFileMode = 0644;
+
+void GiveNewFileMode(const std::string& path) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(path.c_str(), kSavedFileMode & ~mask);
+}
+
 // rename(2) without replacing; link+unlink where the file system lacks it.
 TPlaceResult MoveWithoutReplacing(const std::string& from, const std::string& to, int& error) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TPlaceResult::Placed;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    GiveNewFileMode(to);
+    return TPlaceResult::Placed;
+  }
   error = errno;
   if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
     if (link(from.c_str(), to.c_str()) == 0) {
       unlink(from.c_str());
+      GiveNewFileMode(to);
       return TPlaceResult::Placed;
     }
     error = errno;
   }
-  if (error == EEXIST) return TPlaceResult::Taken;
-  if (error == EXDEV || error == EPERM) return TPlaceResult::OtherFileSystem;
-  return TPlaceResult::OtherFileSystem;  // let the copy report the real reason
+  // Another file system, or any other failure: the copy reports the real reason.
+  return error == EEXIST ? TPlaceResult::Taken : TPlaceResult::OtherFileSystem;
 }
 
 bool CopyBytes(int in, int out) {
@@ -78,7 +91,7 @@ bool CopyBytes(int in, int out) {
 
 // Copies into a new file; Taken when the name exists.
 TPlaceResult CopyWithoutReplacing(const std::string& from, const std::string& to, int& error) {
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kSavedFileMode);
   if (out < 0) {
     error = errno;
     if (error == EEXIST) return TPlaceResult::Taken;

@@ -5,6 +5,7 @@
 
 #include "app/common/Charset.h"
 #include "coders/IdCoderMIME.h"
+#include "headers/IdCoderHeader.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdInternetDate.h"
@@ -17,28 +18,6 @@ struct TPiece {
   std::string Charset;  // encoded pieces: lower case, without a language
   std::string Bytes;
 };
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string DecodeQ(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_') {
-      out += ' ';
-    } else if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // As lenient as common readers: characters outside the alphabet are skipped
 // and missing padding is added; one character too many cannot be decoded.

@@ -78,6 +78,12 @@ TEST_F(SaveAttachmentTest, MovesTheFileAndNumbersTakenNames) {
     EXPECT_FALSE(fs::exists(source));
   }
   EXPECT_EQ("one", ReadWholeFile(folder + "/photo.png"));
+  // A moved temporary file (mode 600) gets the mode of a new file of the user's.
+  const mode_t mask = umask(022);
+  struct stat info {};
+  ASSERT_EQ(0, stat((folder + "/photo.png").c_str(), &info));
+  umask(mask);
+  EXPECT_EQ(0644u, info.st_mode & 0777u);
 }
 
 TEST_F(SaveAttachmentTest, NumbersNamesWithoutExtensionAndDotFiles) {

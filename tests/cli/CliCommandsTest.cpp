@@ -2,6 +2,7 @@
 // prints (text, JSON, TSV), where save puts files, raw's bytes, and the exit
 // statuses of failures.
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -18,8 +18,9 @@ struct TCliResult {
 TCliResult RunCli(const std::vector<std::string>& args);
 
 class CliTest : public ::testing::Test {
+public:
+  static constexpr const char* kPassword = "s3cr3t-Pa55";  // MAILREADER_PASSWORD of every run
 protected:
-  static constexpr const char* kPassword = "s3cr3t-Pa55";
   void SetUp() override;
   void TearDown() override;
   // --host 127.0.0.1 --port PORT --user alice, then args.
