@@ -138,7 +138,8 @@ bool TIdSSLIOHandlerSocket::ApplicationDataReady() {
 }
 
 int TIdSSLIOHandlerSocket::Recv(void* buffer, int size) {
-  if (!ssl_ || handshaking_) return TIdIOHandlerSocket::Recv(buffer, size);
+  if (!ssl_) return TIdIOHandlerSocket::Recv(buffer, size);
+  RefuseDuringHandshake();
   if (!fatal_.empty()) RaiseFatal(fatal_);
   return ReadDecrypted(static_cast<char*>(buffer), size);
 }
@@ -178,7 +179,8 @@ int TIdSSLIOHandlerSocket::ReadFailure(int sslError) {
 }
 
 int TIdSSLIOHandlerSocket::Send(const void* buffer, int size) {
-  if (!ssl_ || handshaking_) return TIdIOHandlerSocket::Send(buffer, size);
+  if (!ssl_) return TIdIOHandlerSocket::Send(buffer, size);
+  RefuseDuringHandshake();
   if (!fatal_.empty()) RaiseFatal(fatal_);
   if (size <= 0) return 0;
   for (;;) {
@@ -195,6 +197,12 @@ int TIdSSLIOHandlerSocket::Send(const void* buffer, int size) {
     SetLastError(rawError_ != 0 ? rawError_ : EPIPE);
     return kSocketErrorMarker;
   }
+}
+
+// Application bytes have no place inside the handshake (code run by an
+// anti-freeze step meanwhile may try to send or read some).
+void TIdSSLIOHandlerSocket::RefuseDuringHandshake() const {
+  if (handshaking_) throw EIdClosedSocket(RSIdText::StatusDisconnected);
 }
 
 void TIdSSLIOHandlerSocket::RaiseFatal(const std::string& reason) {

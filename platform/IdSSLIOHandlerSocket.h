@@ -11,7 +11,8 @@
 // the peer closed (with or without close_notify) and kSocketErrorMarker with
 // errno for a failed socket call; Send never raises SIGPIPE. A TLS failure in
 // the middle of a session (a bad record, say) closes the socket and raises
-// EIdTLSError "TLS error: <reason>".
+// EIdTLSError "TLS error: <reason>". Recv and Send while the handshake runs
+// (from an anti-freeze step) raise EIdClosedSocket "Disconnected.".
 //
 // The handshake checks the server's certificate (see IdSSLContext.h) unless
 // VerifyPeer is false. Nothing of the application's is sent before the check
@@ -81,6 +82,7 @@ private:
   void Handshake();
   [[noreturn]] void RaiseHandshakeFailure(int sslError);
   [[noreturn]] void RaiseFatal(const std::string& reason);
+  void RefuseDuringHandshake() const;
   bool ApplicationDataReady();
   int ReadDecrypted(char* buffer, int size);
   int ReadFailure(int sslError);

@@ -28,11 +28,11 @@ TIdReplyCode TIdPOP3::ExpectReply(const TIdReplyCodes& allowedCodes) {
 }
 
 void TIdPOP3::OpenSession(int timeout) {
-  TIdSSLIOHandlerSocket* tls = PrepareIOHandler();
+  PrepareIOHandler();
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
-    if (TLS == TIdTLSMode::Stls) StartTLS(*tls);
+    if (TLS == TIdTLSMode::Stls) StartTLS();
     Login();
   } catch (...) {
     try {
@@ -45,32 +45,35 @@ void TIdPOP3::OpenSession(int timeout) {
 }
 
 // A session creates a TLS-capable handler, so that a handler left from an
-// earlier session can always take the current TLS settings. Returns it, or
-// nullptr for an assigned handler of another kind (fine without TLS).
-TIdSSLIOHandlerSocket* TIdPOP3::PrepareIOHandler() {
+// earlier session can always take the current TLS settings. An assigned
+// handler of another kind is fine without TLS.
+void TIdPOP3::PrepareIOHandler() {
   if (!IOHandler()) AdoptIOHandler(std::make_unique<TIdSSLIOHandlerSocket>(), true);
   auto* tls = dynamic_cast<TIdSSLIOHandlerSocket*>(IOHandler());
   if (!tls) {
     if (TLS != TIdTLSMode::None) throw EIdTLSError(RSIdText::TLSHandlerMissing);
-    return nullptr;
+    return;
   }
-  if (tls->Connected()) return tls;  // OpenConnection refuses an open connection
+  if (tls->Connected()) return;  // OpenConnection refuses an open connection
   tls->ImplicitTLS = TLS == TIdTLSMode::Implicit;
   tls->VerifyPeer = VerifyPeer;
   tls->CAFile = CAFile;
-  return tls;
 }
 
 // RFC 2595: STLS, "+OK", the handshake. Bytes the server sent after its
 // "+OK" came before the encryption and are dropped unread.
-void TIdPOP3::StartTLS(TIdSSLIOHandlerSocket& handler) {
+void TIdPOP3::StartTLS() {
   if (SendCommand("STLS", TIdReplyCodes{}) != kReplyOK) {
     const std::string text = Trim(FirstReplyLine());
     throw EIdTLSRefused(text.empty() ? std::string(RSIdText::POP3STLSRefused)
                                      : std::string(RSIdText::POP3STLSRefused) + ": " + text);
   }
   ClearInput();
-  handler.StartTLS();
+  WithIOHandler([](TIdIOHandler& handler) {
+    auto* tls = dynamic_cast<TIdSSLIOHandlerSocket*>(&handler);
+    if (!tls) throw EIdTLSError(RSIdText::TLSHandlerMissing);
+    tls->StartTLS();
+  });
 }
 
 void TIdPOP3::Login() {

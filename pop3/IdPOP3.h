@@ -40,8 +40,6 @@
 
 #include "message/IdMessageClient.h"
 
-class TIdSSLIOHandlerSocket;
-
 // How a POP3 session is encrypted.
 enum class TIdTLSMode {
   None,      // plain TCP: the password crosses the network in the clear
@@ -117,8 +115,8 @@ public:
   static std::string GreetingTimestamp(const std::string& greeting);
 
 private:
-  TIdSSLIOHandlerSocket* PrepareIOHandler();
-  void StartTLS(TIdSSLIOHandlerSocket& handler);
+  void PrepareIOHandler();
+  void StartTLS();
   void Login();
   std::string FirstReplyLine() const;
 };

@@ -20,7 +20,8 @@ void TIdTCPClient::OpenConnection(int timeout) {
   try {
     IOHandler()->Open();
     ClearInput();
-    IOHandler()->ConnectTo(TIdConnectTarget{Host, Port, BoundIP, BoundPort}, HandlerConnectTimeout(timeout));
+    const TIdConnectTarget target{Host, Port, BoundIP, BoundPort};
+    WithIOHandler([&](TIdIOHandler& handler) { handler.ConnectTo(target, HandlerConnectTimeout(timeout)); });
     DoStatus(hsConnected, Host);
     DoOnConnected();
   } catch (...) {

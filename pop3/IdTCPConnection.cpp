@@ -45,6 +45,12 @@ void TIdTCPConnection::SetIOHandler(std::unique_ptr<TIdIOHandler> handler) {
   AdoptIOHandler(std::move(handler), false);
 }
 
+void TIdTCPConnection::WithIOHandler(const std::function<void(TIdIOHandler&)>& call) {
+  if (!handler_) throw EIdNotConnected(RSIdText::NotConnected);
+  HandlerCallGuard guard(handlerCalls_, retired_);
+  call(*handler_);
+}
+
 void TIdTCPConnection::AdoptIOHandler(std::unique_ptr<TIdIOHandler> handler, bool createdByConnection) {
   if (handler && !handler->OnStatus) {
     handler->OnStatus = [this](TIdComponent& sender, TIdStatus status, const std::string& text) {

@@ -142,6 +142,10 @@ protected:
   void AdoptIOHandler(std::unique_ptr<TIdIOHandler> handler, bool createdByConnection);
   // Whether a handler is assigned and its socket open.
   bool HandlerOpen() const { return handler_ && handler_->Connected(); }
+  // Runs call on the handler; a handler released meanwhile (an anti-freeze
+  // step may close the connection) is freed only once the call returns.
+  // Raises EIdNotConnected "Not Connected" when no handler is assigned.
+  void WithIOHandler(const std::function<void(TIdIOHandler&)>& call);
 
 private:
   int CaptureInto(const std::function<void(std::string&&)>& sink, const std::string& terminator, bool unstuffDots);

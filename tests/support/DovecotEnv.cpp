@@ -59,6 +59,9 @@ bool DovecotEnv::Load(DovecotEnv& env, std::string& why) {
   env.LargePassword = values["LARGE_PASSWORD"];
   env.LargeMessageFile = values["LARGE_MESSAGE"];
   env.LogFile = values["LOG_FILE"];
+  env.SamplesUser = values["SAMPLES_USER"];
+  env.SamplesPassword = values["SAMPLES_PASSWORD"];
+  env.SamplesMessages = std::atoi(values["SAMPLES_MESSAGES"].c_str());
   return true;
 }
 

@@ -16,6 +16,8 @@ struct DovecotEnv {
   // A user with one message of a few MB, and that message's file (CR LF).
   std::string LargeUser, LargePassword, LargeMessageFile;
   std::string LogFile;  // Dovecot's log (auth_verbose: one line per login attempt)
+  std::string SamplesUser, SamplesPassword;  // tests/data/samples/*.eml
+  int SamplesMessages = 0;
 
   // Reads the env file; false with the reason when it is missing or incomplete.
   static bool Load(DovecotEnv& env, std::string& why);
