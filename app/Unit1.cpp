@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "app/AttachmentFile.h"
-#include "app/Big5Subject.h"
+#include "app/common/Big5Subject.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
@@ -27,6 +27,12 @@ TForm1* Form1 = nullptr;
 namespace {
 // The ListView2 item keeps the path of the attachment's file.
 constexpr int kSavedFilePathRole = Qt::UserRole;
+
+// Labels size themselves to their text, keeping their place.
+void SetLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.adjustSize();
+}
 }  // namespace
 
 TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
@@ -85,7 +91,7 @@ void TForm1::Button1Click() {
   IdPOP31.Username = settings.Username;
   IdPOP31.Password = *password;
   IdPOP31.OpenSession(-1);
-  Label1->setText(QStringLiteral("連線成功"));
+  SetLabelText(*Label1, QStringLiteral("連線成功"));
   Button1->hide();
 }
 
@@ -164,7 +170,7 @@ void TForm1::down() {
   const std::optional<QString> target = dialogs_.AskSaveFileName(this, SafeAttachmentName(item->text()));
   if (!target) return;  // cancelled: nothing changes
   CopyAttachmentFile(item->data(kSavedFilePathRole).toByteArray().toStdString(), *target);
-  Label2->setText(QStringLiteral("下載"));
+  SetLabelText(*Label2, QStringLiteral("下載"));
 }
 
 std::string TForm1::Base64Decode(const std::string& text) {

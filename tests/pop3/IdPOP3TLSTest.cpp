@@ -170,27 +170,41 @@ TEST_F(Pop3TLS, ServerRefusingSTLSGetsNoLogin) {
   }
 }
 
-// A server that takes the ClientHello and hangs up: a clear failure, no
-// hang, and the same object opens a good session afterwards.
-TEST_F(Pop3TLS, HandshakeCutByTheServer) {
-  ScriptedPop3Server unused(Pop3Script{});
-  TlsFront cutting(unused.Port(), TlsFront::Mode::DropInHandshake, SharedTestPKI().Localhost);
-  Aim(cutting, TIdTLSMode::Implicit);
-  try {
-    pop3.OpenSession();
-    ADD_FAILURE() << "no exception";
-  } catch (const EIdTLSError& e) {
-    EXPECT_EQ(std::string("TLS handshake failed: connection closed by the peer"), e.what());
-  }
-  EXPECT_FALSE(pop3.IsConnected());
+// A server that takes the ClientHello and hangs up, and a plain POP3 server
+// met with implicit TLS (a wrong port): clear failures, no hang, and the same
+// object opens a good session afterwards.
+TEST_F(Pop3TLS, HandshakeFailuresLeaveTheObjectUsable) {
+  struct Case {
+    const char* name;
+    bool plainServer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut after the ClientHello", false, "TLS handshake failed: connection closed by the peer"},
+      {"a plain POP3 server", true, "TLS handshake failed: wrong version number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPop3Server plain({Say("+OK POP3 ready\r\n"), Pause(300)});
+    TlsFront cutting(plain.Port(), TlsFront::Mode::DropInHandshake, SharedTestPKI().Localhost);
+    Aim(cutting, TIdTLSMode::Implicit);
+    if (c.plainServer) pop3.Port = plain.Port();
+    try {
+      pop3.OpenSession();
+      ADD_FAILURE() << "no exception";
+    } catch (const EIdTLSError& e) {
+      EXPECT_EQ(std::string(c.message), e.what());
+    }
+    EXPECT_FALSE(pop3.IsConnected());
 
-  ScriptedPop3Server upstream(WithGreeting(LoginAndStat()));
-  TlsFront good(upstream.Port(), TlsFront::Mode::Implicit, SharedTestPKI().Localhost);
-  pop3.Port = good.Port();
-  pop3.OpenSession();
-  EXPECT_EQ(2, pop3.CountMessages());
-  pop3.CloseSession();
-  EXPECT_EQ("", upstream.Finish());
+    ScriptedPop3Server upstream(WithGreeting(LoginAndStat()));
+    TlsFront good(upstream.Port(), TlsFront::Mode::Implicit, SharedTestPKI().Localhost);
+    pop3.Port = good.Port();
+    pop3.OpenSession();
+    EXPECT_EQ(2, pop3.CountMessages());
+    pop3.CloseSession();
+    EXPECT_EQ("", upstream.Finish());
+  }
 }
 
 // The anti-freeze step may run code that closes the session while the

@@ -152,7 +152,7 @@ void TlsFront::Handle(int client) {
   }
   ++handshakes_;
   Relay(ssl.get(), client);
-  SSL_shutdown(ssl.get());
+  if (CloseNotify) SSL_shutdown(ssl.get());
 }
 
 bool TlsFront::PlainPrelude(int client) {

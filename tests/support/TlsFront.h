@@ -38,6 +38,9 @@ public:
   TlsFront& operator=(const TlsFront&) = delete;
 
   int Port() const { return port_; }
+  // Whether the front ends a relayed session with close_notify (true) or
+  // just closes the TCP connection.
+  std::atomic<bool> CloseNotify{true};
   // How many handshakes succeeded and failed so far.
   int Handshakes() const { return handshakes_; }
   int FailedHandshakes() const { return failedHandshakes_; }
