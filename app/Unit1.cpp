@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "app/AttachmentFile.h"
-#include "app/Big5Subject.h"
+#include "app/common/Big5Subject.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
