@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Big5Text.h"
+#include "app/common/ErrorText.h"
 
 QString ApplicationTitle(const QString& programPath) {
   QString name = QFileInfo(programPath).fileName();
@@ -13,9 +14,4 @@ QString ApplicationTitle(const QString& programPath) {
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-QString ErrorBoxText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    text += '.';
-  return Big5ToQString(text);
-}
+QString ErrorBoxText(std::string_view message) { return Big5ToQString(WithFullStop(message)); }

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "app/AttachmentFile.h"
-#include "app/Big5Subject.h"
+#include "app/common/Big5Subject.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
@@ -27,6 +27,12 @@ TForm1* Form1 = nullptr;
 namespace {
 // The ListView2 item keeps the path of the attachment's file.
 constexpr int kSavedFilePathRole = Qt::UserRole;
+
+// Labels size themselves to their text, keeping their place.
+void SetLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.adjustSize();
+}
 }  // namespace
 
 TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
@@ -80,13 +86,17 @@ void TForm1::Button1Click() {
     password = dialogs_.AskPassword(this, runner_.Title(), QString::fromStdString(settings.Username));
   if (!password) return;  // cancelled: nothing is sent
 
-  IdPOP31.Host = settings.Host;
-  IdPOP31.Port = settings.Port;
-  IdPOP31.Username = settings.Username;
+  ApplyServerSettings(settings, IdPOP31);
   IdPOP31.Password = *password;
   IdPOP31.OpenSession(-1);
-  Label1->setText(QStringLiteral("連線成功"));
+  SetLabelText(*Label1, QStringLiteral("連線成功"));
+  MarkSession(IsUnverifiedTLS(settings));
   Button1->hide();
+}
+
+void TForm1::MarkSession(bool unverified) {
+  setWindowTitle(unverified ? kCaption + kUnverifiedMark : kCaption);
+  Label1->setToolTip(unverified ? kUnverifiedTip : QString());
 }
 
 void TForm1::Button3Click() { Button1->show(); }
@@ -164,7 +174,7 @@ void TForm1::down() {
   const std::optional<QString> target = dialogs_.AskSaveFileName(this, SafeAttachmentName(item->text()));
   if (!target) return;  // cancelled: nothing changes
   CopyAttachmentFile(item->data(kSavedFilePathRole).toByteArray().toStdString(), *target);
-  Label2->setText(QStringLiteral("下載"));
+  SetLabelText(*Label2, QStringLiteral("下載"));
 }
 
 std::string TForm1::Base64Decode(const std::string& text) {

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 
@@ -115,21 +114,23 @@ double PeakResidentMB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// A scratch TMPDIR for the attachment files, emptied after every fetch; the
-// old TMPDIR comes back afterwards (the benchmark function runs more than once).
+// A scratch TMPDIR for the attachment files, emptied after every fetch.
 class ScratchFolder {
 public:
   ScratchFolder() {
-    if (const char* old = std::getenv("TMPDIR")) oldTmpDir_ = old;
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
     std::string pattern = (std::filesystem::temp_directory_path() / "mailreader-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     ::setenv("TMPDIR", path_.c_str(), 1);
   }
   ~ScratchFolder() {
+    if (old_.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-    if (oldTmpDir_) ::setenv("TMPDIR", oldTmpDir_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
   }
   void Empty() {
     std::error_code ignored;
@@ -138,7 +139,7 @@ public:
 
 private:
   std::string path_;
-  std::optional<std::string> oldTmpDir_;
+  std::string old_;
 };
 
 void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {

@@ -49,9 +49,8 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-// Quoted-printable with "_" for a blank. An "=" that does not start two
-// hexadecimal digits stands for itself, so a malformed escape such as "=ZZ"
-// stays literal instead of failing the whole header.
+}  // namespace
+
 std::string DecodeQ(std::string_view payload) {
   std::string result;
   for (std::size_t i = 0; i < payload.size(); ++i) {
@@ -68,6 +67,8 @@ std::string DecodeQ(std::string_view payload) {
   }
   return result;
 }
+
+namespace {
 
 unsigned Base64Value(char c) {
   static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

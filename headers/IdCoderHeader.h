@@ -17,6 +17,11 @@
 // is not two hexadecimal digits ("=ZZ") stays as its literal characters.
 std::string DecodeEncodedWords(std::string_view text);
 
+// The Q form of an encoded word's text: quoted-printable with "_" for a
+// blank. An "=" that does not start two hexadecimal digits stands for itself,
+// so a malformed escape such as "=ZZ" stays literal instead of failing the
+// whole header. Never raises.
+std::string DecodeQ(std::string_view payload);
 // Converts ISO-2022-JP bytes to Shift_JIS: ESC "$B" starts double-byte JIS X
 // 0208 pairs, ESC "(B" returns to single bytes; other escapes are dropped.
 std::string JisToShiftJis(std::string_view text);

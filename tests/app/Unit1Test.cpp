@@ -81,6 +81,9 @@ TEST_F(WindowTest, ConnectShowsSuccessAndButton3ShowsTheConnectButtonAgain) {
   EXPECT_TRUE(form->Button1->isHidden());
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(dialogs.passwordQuestions, 0);  // the environment gave the password
+  // The label grows to its new text and keeps its place.
+  EXPECT_EQ(form->Label1->pos(), QPoint(56, 24));
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width());
 
   form->Button3->click();
   EXPECT_FALSE(form->Button1->isHidden());

@@ -1,7 +1,6 @@
 // POP3 over TLS against the private Dovecot: implicit TLS on its POP3S port,
 // STLS on its plain port, with the certificate of the script's own test CA.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <random>
@@ -13,17 +12,9 @@
 #include "platform/IdSSLIOHandlerSocket.h"
 #include "pop3/IdPOP3.h"
 #include "support/DovecotEnv.h"
+#include "support/TestData.h"
 
 namespace {
-
-std::string Sha256(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  std::ostringstream hex;
-  for (unsigned int i = 0; i < length; ++i) hex << std::hex << (digest[i] >> 4) << (digest[i] & 0x0F);
-  return hex.str();
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -127,7 +118,7 @@ TEST_F(DovecotTLS, AnUnknownCARefusesTheServerBeforeTheLogin) {
 // Several megabytes read through TLS records, byte for byte.
 TEST_F(DovecotTLS, ALargeMessageArrivesUnchanged) {
   ASSERT_FALSE(env.LargeMessageFile.empty());
-  const std::string expected = Sha256(ReadFile(env.LargeMessageFile));
+  const std::string expected = Sha256Hex(ReadFile(env.LargeMessageFile));
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     Aim(mode, "localhost", env.LargeUser, env.LargePassword);
@@ -136,7 +127,7 @@ TEST_F(DovecotTLS, ALargeMessageArrivesUnchanged) {
     pop3.SendCommand("RETR 1", TIdPOP3::kReplyOK);
     TStringStream message;
     pop3.CaptureLines(&message);
-    EXPECT_EQ(expected, Sha256(message.DataString()));
+    EXPECT_EQ(expected, Sha256Hex(message.DataString()));
     pop3.CloseSession();
   }
 }

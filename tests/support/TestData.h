@@ -6,3 +6,5 @@
 std::string ReadTestData(const std::string& relativePath);
 // Full path of tests/data/<relativePath>.
 std::string TestDataPath(const std::string& relativePath);
+// The SHA-256 of bytes as 64 lower-case hexadecimal digits.
+std::string Sha256Hex(const std::string& bytes);

@@ -1,4 +1,4 @@
-#include "app/Big5Subject.h"
+#include "app/common/Big5Subject.h"
 
 #include "coders/IdCoderMIME.h"
 #include "headers/IdGlobal.h"

@@ -1,4 +1,4 @@
-#include "app/Big5Subject.h"
+#include "app/common/Big5Subject.h"
 
 #include <gtest/gtest.h>
 

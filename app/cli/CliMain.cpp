@@ -1,0 +1,77 @@
+#include "app/cli/CliMain.h"
+
+#include "app/cli/CliSession.h"
+#include "app/cli/CliSettings.h"
+#include "app/cli/CliTexts.h"
+#include "app/cli/MessageCommands.h"
+#include "app/common/Charset.h"
+#include "app/common/ErrorText.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+
+namespace {
+
+// A failure of the command line itself rather than of the mail.
+class TUsageError : public Exception {
+  using Exception::Exception;
+};
+
+void RunServerCommand(const TCliOptions& options, std::ostream& out) {
+  TConnectionOptions connection = options.Connection;
+  const std::string settingsPath = SettingsFilePath();
+  ApplyStoredSettings(connection, settingsPath);
+  if (connection.Host.empty()) throw TUsageError(Format(CliText::NoHost, settingsPath.c_str()));
+  std::string password;
+  try {
+    password = ObtainPassword(connection.User);
+  } catch (const EIdException& e) {
+    throw TUsageError(e.Message());
+  }
+  TCliSession session(connection, password);
+  switch (options.Command) {
+    case TCliCommand::Count: RunCount(session, options, out); break;
+    case TCliCommand::List: RunList(session, options, out); break;
+    case TCliCommand::Show: RunShow(session, options, out); break;
+    case TCliCommand::Save: RunSave(session, options, out); break;
+    case TCliCommand::Raw: RunRaw(session, options, out); break;
+    case TCliCommand::Open:
+    case TCliCommand::Extract: break;
+  }
+}
+
+void RunCommand(const TCliOptions& options, std::ostream& out) {
+  if (options.Command == TCliCommand::Open)
+    RunOpen(options, out);
+  else if (options.Command == TCliCommand::Extract)
+    RunExtract(options, out);
+  else
+    RunServerCommand(options, out);
+}
+
+}  // namespace
+
+std::string FailureLine(const std::string& message) {
+  std::string text = Big5ToUtf8(WithFullStop(message));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return "mailreader-cli: " + text;
+}
+
+int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const TParsedCommandLine parsed = ParseCommandLine(args, out, err);
+  if (!parsed.Options) return parsed.ExitStatus;
+  try {
+    RunCommand(*parsed.Options, out);
+    out.flush();
+    return kExitSuccess;
+  } catch (const TUsageError& e) {
+    err << FailureLine(e.Message()) << "\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    out.flush();
+    err << FailureLine(e.what()) << "\n";
+    return kExitFailure;
+  } catch (...) {
+    err << "mailreader-cli: unknown failure\n";
+    return kExitFailure;
+  }
+}

@@ -1,0 +1,76 @@
+#include "app/cli/CliOptions.h"
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void AddConnectionOptions(CLI::App& app, TConnectionOptions& connection) {
+  app.add_option("--host", connection.Host, "POP3 server (default: ServerHost of the settings file)");
+  app.add_option("--port", connection.Port, "POP3 port")->check(CLI::Range(1, 65535))->capture_default_str();
+  app.add_option("--user", connection.User, "mailbox login name (default: ServerUsername of the settings file)");
+  app.add_flag("--apop", connection.APOP, "log in with APOP instead of USER and PASS");
+}
+
+// A subcommand whose callback records which command was chosen.
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, TCliOptions& options,
+                     TCliCommand command) {
+  CLI::App* sub = app.add_subcommand(name, description);
+  sub->fallthrough();
+  sub->callback([&options, command] { options.Command = command; });
+  return sub;
+}
+
+void AddMessageNumber(CLI::App* sub, TCliOptions& options) {
+  sub->add_option("N", options.Number, "message number, from 1")->required()->check(CLI::PositiveNumber);
+}
+
+void AddCommands(CLI::App& app, TCliOptions& options) {
+  AddCommand(app, "count", "number of messages", options, TCliCommand::Count);
+  AddCommand(app, "list", "one line per message", options, TCliCommand::List)
+      ->add_flag("--tsv", options.Tsv, "n, size, date_epoch, from_name, from_addr, subject, tab-separated");
+  AddMessageNumber(AddCommand(app, "show", "a message's text and attachments", options, TCliCommand::Show), options);
+  CLI::App* save = AddCommand(app, "save", "copy a message's attachments into DIR", options, TCliCommand::Save);
+  AddMessageNumber(save, options);
+  save->add_option("DIR", options.Dir, "target folder")->required();
+  AddMessageNumber(AddCommand(app, "raw", "a message as the server sends it", options, TCliCommand::Raw), options);
+  AddCommand(app, "open", "show a saved message file", options, TCliCommand::Open)
+      ->add_option("FILE", options.File, "message file")->required()->check(CLI::ExistingFile);
+  CLI::App* extract =
+      AddCommand(app, "extract", "copy a saved message file's attachments into DIR", options, TCliCommand::Extract);
+  extract->add_option("FILE", options.File, "message file")->required()->check(CLI::ExistingFile);
+  extract->add_option("DIR", options.Dir, "target folder")->required();
+}
+
+}  // namespace
+
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TCliOptions options;
+  CLI::App app("Reads a POP3 mailbox without a window. The password comes from MAILREADER_PASSWORD or a prompt.",
+               "mailreader-cli");
+  AddConnectionOptions(app, options.Connection);
+  app.add_flag("--json", options.Json, "JSON output");
+  AddCommands(app, options);
+  app.require_subcommand(1);
+
+  // CLI11 wants the arguments without the program name, last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  if (!reversed.empty()) reversed.pop_back();
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {std::nullopt, 0};
+  } catch (const CLI::ParseError& e) {
+    err << "mailreader-cli: " << e.what() << "\n" << "Run with --help for more information.\n";
+    return {std::nullopt, kUsageError};
+  }
+  if (options.Tsv && options.Json) {
+    err << "mailreader-cli: --tsv and --json exclude each other\n";
+    return {std::nullopt, kUsageError};
+  }
+  return {options, 0};
+}
+
+bool NeedsServer(TCliCommand command) { return command != TCliCommand::Open && command != TCliCommand::Extract; }

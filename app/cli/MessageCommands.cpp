@@ -1,0 +1,130 @@
+#include "app/cli/MessageCommands.h"
+
+#include <unistd.h>
+
+#include "app/cli/AttachmentSaver.h"
+#include "app/cli/CliSession.h"
+#include "app/cli/CliTexts.h"
+#include "app/cli/JsonOutput.h"
+#include "app/cli/MailboxList.h"
+#include "app/cli/MessageFile.h"
+#include "app/cli/MessageView.h"
+#include "app/cli/OutputStream.h"
+#include "app/cli/ProgressBar.h"
+#include "app/common/Charset.h"
+#include "message/IdMessage.h"
+
+namespace {
+
+// A bar on standard error fed by the connection's read work, when that is a
+// terminal; the size comes from LIST n.
+class TRetrieveProgress {
+public:
+  TRetrieveProgress(TIdPOP3& pop3, int number)
+      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? pop3.MessageSize(number) : 0) {
+    pop3_.OnWork = [this](TIdComponent&, TWorkMode mode, std::int64_t count) {
+      if (mode == wmRead) bar_.Update(count);
+    };
+  }
+  ~TRetrieveProgress() { pop3_.OnWork = nullptr; }
+  TRetrieveProgress(const TRetrieveProgress&) = delete;
+  TRetrieveProgress& operator=(const TRetrieveProgress&) = delete;
+
+private:
+  TIdPOP3& pop3_;
+  TProgressBar bar_;
+};
+
+// RETR n into message; a refusal raises the server's text.
+void Retrieve(TCliSession& session, int number, TIdMessage& message) {
+  TIdPOP3& pop3 = session.POP3();
+  TRetrieveProgress progress(pop3, number);
+  message.ClearMessage();
+  if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
+}
+
+}  // namespace
+
+void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  const int count = session.POP3().CountMessages();
+  if (options.Json)
+    WriteJson(out, {{"count", count}});
+  else
+    out << count << "\n";
+}
+
+void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  TIdPOP3& pop3 = session.POP3();
+  const int count = pop3.CountMessages();
+  nlohmann::json rows = nlohmann::json::array();
+  TIdMessage message;
+  for (int number = 1; number <= count; ++number) {
+    message.ClearMessage();
+    pop3.FetchHeader(number, message);
+    const int size = pop3.MessageSize(number);
+    if (options.Tsv)
+      WriteTsvLine(out, TsvRowOf(number, size, message));
+    else if (options.Json)
+      rows.push_back(ListRowJson(ListRowOf(number, size, message)));
+    else
+      WriteListLine(out, ListRowOf(number, size, message));
+  }
+  if (options.Json) WriteJson(out, rows);
+  else if (count <= 0 && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+}
+
+void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  TIdMessage message;
+  Retrieve(session, options.Number, message);
+  PrintMessage(message, options.Json, out);
+}
+
+void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  TIdMessage message;
+  Retrieve(session, options.Number, message);
+  SaveAttachments(message, options.Dir, options.Json, out);
+}
+
+void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  TIdPOP3& pop3 = session.POP3();
+  TRetrieveProgress progress(pop3, options.Number);
+  pop3.SendCommand("RETR " + std::to_string(options.Number), TIdPOP3::kReplyOK);
+  TOutputStream stream(out);
+  pop3.CaptureLines(&stream, ".", true);
+  out.flush();
+}
+
+void RunOpen(const TCliOptions& options, std::ostream& out) {
+  TIdMessage message;
+  ReadMessageFile(options.File, message);
+  PrintMessage(message, options.Json, out);
+}
+
+void RunExtract(const TCliOptions& options, std::ostream& out) {
+  TIdMessage message;
+  ReadMessageFile(options.File, message);
+  SaveAttachments(message, options.Dir, options.Json, out);
+}
+
+void PrintMessage(const TIdMessage& message, bool json, std::ostream& out) {
+  const TMessageView view = ViewOf(message);
+  if (json)
+    WriteJson(out, MessageJson(view));
+  else
+    WriteMessageText(out, view);
+}
+
+void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
+  nlohmann::json saved = nlohmann::json::array();
+  for (int i = 0; i < message.Parts.Count(); ++i) {
+    const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
+    if (attachment == nullptr) continue;
+    const TSavedFile file =
+        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(Big5ToUtf8(attachment->SuggestedName)));
+    if (json)
+      saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
+    else
+      out << file.Path << "\n";
+  }
+  if (json) WriteJson(out, saved);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The commands of mailreader-cli. Each writes its result to out and raises
+// the library's exceptions on failure (the caller reports them).
+#include <ostream>
+
+#include "app/cli/CliOptions.h"
+
+class TCliSession;
+class TIdMessage;
+
+// count: the number of messages (STAT).
+void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// list: TOP n 0 and LIST n for every message, one row each as it arrives
+// (text, TSV) or one JSON array at the end.
+void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// show N: RETR N, then the message's text and parts.
+void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// save N DIR: RETR N, then each attachment moved into DIR.
+void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// raw N: RETR N, the message's lines (dot-stuffing undone, CR LF ends)
+// written to out as they arrive.
+void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// open FILE / extract FILE DIR: as show and save, for a message file.
+void RunOpen(const TCliOptions& options, std::ostream& out);
+void RunExtract(const TCliOptions& options, std::ostream& out);
+
+// The message printed as show prints it.
+void PrintMessage(const TIdMessage& message, bool json, std::ostream& out);
+// The message's attachments saved into dir, one line (or JSON object) each.
+void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out);

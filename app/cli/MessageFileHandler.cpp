@@ -1,0 +1,47 @@
+#include "app/cli/MessageFileHandler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/cli/CliTexts.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
+
+TMessageFileHandler::TMessageFileHandler(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+  if (file_ == nullptr) throw EIdException(Format(CliText::CannotRead, path.c_str(), std::strerror(errno)));
+}
+
+TMessageFileHandler::~TMessageFileHandler() { std::fclose(file_); }
+
+void TMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (atLineStart_ && data[i] == '.') pending_ += '.';
+    pending_ += data[i];
+    atLineStart_ = data[i] == '\n';
+  }
+}
+
+bool TMessageFileHandler::ReadBlock() {
+  char block[kReadBlockSize];
+  const std::size_t got = std::fread(block, 1, sizeof block, file_);
+  if (got == 0) return false;
+  pending_.erase(0, taken_);
+  taken_ = 0;
+  StuffBlock(block, got);
+  return true;
+}
+
+int TMessageFileHandler::Recv(void* buffer, int size) {
+  if (!open_) throw EIdClosedSocket(RSIdText::StatusDisconnected);
+  if (taken_ == pending_.size() && !ended_ && !ReadBlock()) {
+    pending_ = atLineStart_ ? ".\r\n" : "\r\n.\r\n";
+    taken_ = 0;
+    ended_ = true;
+  }
+  const std::size_t count = std::min(pending_.size() - taken_, static_cast<std::size_t>(std::max(size, 0)));
+  std::memcpy(buffer, pending_.data() + taken_, count);
+  taken_ += count;
+  return static_cast<int>(count);
+}

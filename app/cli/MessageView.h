@@ -1,0 +1,39 @@
+#pragma once
+// What the show and open commands print of a message read whole: subject,
+// sender, date, the text (the last text part's lines, else the body lines) and
+// one entry per part; as text or as JSON.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class TIdMessage;
+
+struct TPartView {
+  bool Attachment = false;
+  std::string ContentType;
+  std::string Name;    // attachments: the suggested name, UTF-8
+  std::string Path;    // attachments: the file holding the decoded content
+  std::int64_t Size = 0;  // decoded octets (text parts: of their lines with LF)
+  std::vector<std::string> Lines;  // text parts, UTF-8
+};
+
+struct TMessageView {
+  std::string Subject;  // Big5 Base64 words decoded, UTF-8
+  std::string From;     // the sender text, UTF-8
+  std::string Date;     // ISO 8601 local time "2026-12-16T09:15:00"; empty without a date
+  std::vector<std::string> Body;  // the last text part's lines, else the body lines; UTF-8
+  std::vector<TPartView> Parts;
+};
+
+// Texts are converted from the charset their content type names (Big5 when
+// it names none); a subject whose Big5 word does not decode is shown as it
+// came. Never throws for a message's content.
+TMessageView ViewOf(const TIdMessage& message);
+
+// Subject, From, Date lines, a blank line, the text, then one line per
+// attachment: "Attachment: NAME (SIZE bytes) PATH".
+void WriteMessageText(std::ostream& out, const TMessageView& view);
+nlohmann::json MessageJson(const TMessageView& view);

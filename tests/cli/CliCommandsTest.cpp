@@ -1,0 +1,273 @@
+// The commands of mailreader-cli against the scripted POP3 server: what each
+// prints (text, JSON, TSV), where save puts files, raw's bytes, and the exit
+// statuses of failures.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/cli/DisplayText.h"
+#include "cli/CliRun.h"
+#include "headers/IdDateTime.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdInternetDate.h"
+#include "support/ScriptedPop3Server.h"
+
+namespace fs = std::filesystem;
+using namespace pop3script;
+
+namespace {
+
+constexpr const char* kDate = "Wed, 16 Dec 2026 09:15:00 +0800";
+
+Pop3Script Session(const Pop3Script& commands) {
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
+                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
+  script.insert(script.end(), commands.begin(), commands.end());
+  script.push_back(Expect("QUIT"));
+  script.push_back(Say("+OK bye\r\n"));
+  return script;
+}
+
+// The two headers of the list tests, as TOP n 0 sends them.
+const std::string kBig5Header = std::string("From: Chen Mei-Ling <meiling@example.tw>\r\n") +
+                                "Subject: Re: =?Big5?B?pOWl8w==?= (2)\r\n" + "Date: " + kDate + "\r\n\r\n.\r\n";
+const std::string kUtf8Header =
+    "From: =?utf-8?q?J=C3=B6rg?= <jorg@example.de>\r\n"
+    "Subject: =?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=\r\n"
+    "Date: sometime soon\r\n\r\n.\r\n";
+
+Pop3Script ListSession() {
+  return Session({Expect("STAT"), Say("+OK 2 900\r\n"),
+                  Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("LIST 1"), Say("+OK 1 1023\r\n"),
+                  Expect("TOP 2 0"), Say("+OK\r\n" + kUtf8Header), Expect("LIST 2"), Say("+OK 2 abc\r\n")});
+}
+
+const std::string kWenJian = "\xE6\x96\x87\xE4\xBB\xB6";  // the Big5 word pOWl8w== in UTF-8
+
+TEST_F(CliTest, CountInTextAndJson) {
+  ScriptedPop3Server server({Session({Expect("STAT"), Say("+OK 7 9000\r\n")}),
+                             Session({Expect("STAT"), Say("+OK 7 9000\r\n")})});
+  const TCliResult text = RunCli(Against(server.Port(), {"count"}));
+  EXPECT_EQ(0, text.Status) << text.Err;
+  EXPECT_EQ("7\n", text.Out);
+  const TCliResult json = RunCli(Against(server.Port(), {"--json", "count"}));
+  EXPECT_EQ(0, json.Status) << json.Err;
+  EXPECT_EQ(7, nlohmann::json::parse(json.Out).at("count"));
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, ListAsTheWindowShowsIt) {
+  ScriptedPop3Server server(ListSession());
+  const TCliResult result = RunCli(Against(server.Port(), {"list"}));
+  EXPECT_EQ(0, result.Status) << result.Err;
+  const std::string firstTime = TimeOfDayText(ParseInternetDate(kDate));
+  const std::string first = Format("%3d %8d  ", 1, 1023) + firstTime + "  Chen Mei-Ling <meiling@example.tw>  Re: " +
+                            kWenJian + " (2)\n";
+  EXPECT_EQ(0u, result.Out.find(first)) << result.Out;
+  // Only Big5 words are decoded here, as in the window's list; no size is -1.
+  const std::string second = result.Out.substr(first.size());
+  EXPECT_EQ(0u, second.find(Format("%3d %8d  ", 2, -1))) << second;
+  EXPECT_NE(std::string::npos, second.find("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=\n")) << second;
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, ListAsJson) {
+  ScriptedPop3Server server(ListSession());
+  const TCliResult result = RunCli(Against(server.Port(), {"list", "--json"}));
+  ASSERT_EQ(0, result.Status) << result.Err;
+  const nlohmann::json rows = nlohmann::json::parse(result.Out);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(1, rows[0].at("number"));
+  EXPECT_EQ(1023, rows[0].at("size"));
+  EXPECT_EQ(TimeOfDayText(ParseInternetDate(kDate)), rows[0].at("time"));
+  EXPECT_EQ("Chen Mei-Ling <meiling@example.tw>", rows[0].at("from"));
+  EXPECT_EQ("Re: " + kWenJian + " (2)", rows[0].at("subject"));
+  EXPECT_EQ(2, rows[1].at("number"));
+  EXPECT_EQ(-1, rows[1].at("size"));
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, ListAsTsvDecodesEveryCharset) {
+  ScriptedPop3Server server(ListSession());
+  const TCliResult result = RunCli(Against(server.Port(), {"list", "--tsv"}));
+  EXPECT_EQ(0, result.Status) << result.Err;
+  EXPECT_EQ("1\t1023\t1797383700\tChen Mei-Ling\tmeiling@example.tw\tRe: " + kWenJian + " (2)\n"
+            "2\t-1\t\tJ\xC3\xB6rg\tjorg@example.de\tGr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97\n",
+            result.Out);
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, ListOfAnEmptyMailbox) {
+  ScriptedPop3Server server({Session({Expect("STAT"), Say("+OK 0 0\r\n")}),
+                             Session({Expect("STAT"), Say("+OK 0 0\r\n")})});
+  const TCliResult text = RunCli(Against(server.Port(), {"list"}));
+  EXPECT_EQ(0, text.Status);
+  EXPECT_EQ("\xE4\xBF\xA1\xE7\xAE\xB1\xE5\x85\xA7\xE6\xB2\x92\xE6\x9C\x89\xE9\x83\xB5\xE4\xBB\xB6\n", text.Out);
+  const TCliResult json = RunCli(Against(server.Port(), {"--json", "list"}));
+  EXPECT_EQ(0, json.Status);
+  EXPECT_EQ(nlohmann::json::array(), nlohmann::json::parse(json.Out));
+  EXPECT_EQ("", server.Finish());
+}
+
+// A multipart message as RETR sends it: a Big5 text part with a dot-stuffed
+// line, then attachments with the given Content-Disposition lines.
+std::string MultipartMessage(const std::vector<std::string>& dispositions) {
+  std::string message = std::string("From: Amy <amy@example.tw>\r\nSubject: =?Big5?B?pOWl8w==?=\r\nDate: ") + kDate +
+                        "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                        "preamble\r\n--b1\r\nContent-Type: text/plain; charset=big5\r\n\r\n"
+                        "\xA4\xE5\xA5\xF3 line\r\n..dot line\r\n";
+  int n = 0;
+  for (const std::string& disposition : dispositions) {
+    message += "--b1\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n" +
+               disposition + "\r\n\r\n" + (n++ % 2 == 0 ? "aGVsbG8=" : "d29ybGQh") + "\r\n";
+  }
+  return message + "--b1--\r\n.\r\n";
+}
+
+TEST_F(CliTest, ShowPrintsTextAndAttachments) {
+  const std::string message = MultipartMessage(
+      {"Content-Disposition: attachment; filename=\"one.bin\"", "Content-Disposition: attachment; filename=\"two.bin\""});
+  ScriptedPop3Server server({Session({Expect("RETR 1"), Say("+OK\r\n" + message)}),
+                             Session({Expect("RETR 1"), Say("+OK\r\n" + message)})});
+  const TCliResult text = RunCli(Against(server.Port(), {"show", "1"}));
+  ASSERT_EQ(0, text.Status) << text.Err;
+  const std::string head = "Subject: " + kWenJian + "\nFrom: Amy <amy@example.tw>\nDate: " +
+                           IsoDateTime(ParseInternetDate(kDate)) + "\n\n" + kWenJian + " line\n.dot line\n";
+  EXPECT_EQ(0u, text.Out.find(head)) << text.Out;
+  const std::string tmp = home.Path() + "/tmp/";
+  EXPECT_NE(std::string::npos, text.Out.find("Attachment: one.bin (5 bytes) " + tmp)) << text.Out;
+  EXPECT_NE(std::string::npos, text.Out.find("Attachment: two.bin (6 bytes) " + tmp)) << text.Out;
+
+  const TCliResult json = RunCli(Against(server.Port(), {"show", "1", "--json"}));
+  ASSERT_EQ(0, json.Status) << json.Err;
+  const nlohmann::json shown = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(kWenJian, shown.at("subject"));
+  EXPECT_EQ(IsoDateTime(ParseInternetDate(kDate)), shown.at("date"));
+  EXPECT_EQ((std::vector<std::string>{kWenJian + " line", ".dot line"}), shown.at("body"));
+  const nlohmann::json& parts = shown.at("parts");
+  ASSERT_EQ(3u, parts.size());
+  EXPECT_EQ("text", parts[0].at("kind"));
+  EXPECT_EQ("text/plain; charset=big5", parts[0].at("content_type"));
+  EXPECT_EQ(shown.at("body"), parts[0].at("lines"));
+  EXPECT_EQ("attachment", parts[2].at("kind"));
+  EXPECT_EQ("two.bin", parts[2].at("name"));
+  EXPECT_EQ(6, parts[2].at("size"));
+  EXPECT_EQ("world!", ReadWholeFile(parts[2].at("path")));
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, SaveKeepsHostileNamesInsideTheFolder) {
+  const std::string message = MultipartMessage({
+      "Content-Disposition: attachment; filename=\"../../x\"",
+      "Content-Disposition: attachment; filename=\"a/b\"",
+      "Content-Disposition: attachment; filename=\"bad\x01name\"",
+      "Content-Disposition: attachment",
+      "Content-Disposition: attachment; filename=\"taken.txt\"",
+  });
+  ScriptedPop3Server server(Session({Expect("RETR 1"), Say("+OK\r\n" + message)}));
+  const std::string outer = home.Path() + "/save";
+  const std::string folder = outer + "/inner/dir";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/taken.txt") << "mine";
+
+  const TCliResult result = RunCli(Against(server.Port(), {"--json", "save", "1", folder}));
+  ASSERT_EQ(0, result.Status) << result.Err;
+  const nlohmann::json saved = nlohmann::json::parse(result.Out);
+  struct Expected {
+    const char* name;
+    const char* content;
+  };
+  const Expected expected[] = {
+      {"x", "hello"}, {"ab", "world!"}, {"badname", "hello"}, {"attachment", "world!"}, {"taken (2).txt", "hello"}};
+  ASSERT_EQ(std::size(expected), saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(expected[i].name, saved[i].at("name"));
+    EXPECT_EQ(folder + "/" + expected[i].name, saved[i].at("path"));
+    EXPECT_EQ(expected[i].content, ReadWholeFile(folder + "/" + expected[i].name));
+  }
+  EXPECT_EQ("mine", ReadWholeFile(folder + "/taken.txt"));
+  // Nothing was written beside the folder, and the temporary files are gone.
+  int filesUnderOuter = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(outer))
+    if (entry.is_regular_file()) ++filesUnderOuter;
+  EXPECT_EQ(6, filesUnderOuter);
+  EXPECT_TRUE(fs::is_empty(home.Path() + "/tmp"));
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, RawGivesTheMessageBackWithDotStuffingUndone) {
+  const std::string original = "Subject: dots\r\n\r\n.leading dot\r\n..two dots\r\n.\tdot tab\r\nplain\r\n";
+  const std::string stuffed = "Subject: dots\r\n\r\n..leading dot\r\n...two dots\r\n..\tdot tab\r\nplain\r\n.\r\n";
+  ScriptedPop3Server server(Session({Expect("RETR 3"), SayInPieces({"+OK 70 octets\r\n" + stuffed.substr(0, 20),
+                                                                     stuffed.substr(20)})}));
+  const TCliResult result = RunCli(Against(server.Port(), {"raw", "3"}));
+  EXPECT_EQ(0, result.Status) << result.Err;
+  EXPECT_EQ(original, result.Out);
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
+  struct Case {
+    const char* name;
+    Pop3Script script;
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"login refused",
+       {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"),
+        Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
+       {"count"},
+       "mailreader-cli:  [AUTH] Authentication failed.\n"},
+      {"RETR refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"show", "9"},
+       "mailreader-cli:  no such message\n"},
+      {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"raw", "9"},
+       "mailreader-cli:  no such message\n"},
+      {"server hangs up", {Say("+OK ready\r\n"), Expect("USER alice"), Hangup()}, {"count"},
+       "mailreader-cli: Connection Closed Gracefully.\n"},
+      {"not a POP3 server", {Say("* OK IMAP4rev1\r\n")}, {"count"},
+       "mailreader-cli: Unrecognized POP3 Response Header:\n\""},
+      {"bad STAT count", Session({Expect("STAT"), Say("+OK many 10\r\n")}), {"list"},
+       "mailreader-cli: 'many' is not a valid integer value.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPop3Server server(c.script);
+    const TCliResult result = RunCli(Against(server.Port(), c.args));
+    EXPECT_EQ(1, result.Status);
+    EXPECT_EQ(0u, result.Err.find(c.err)) << result.Err;
+    EXPECT_EQ(std::string::npos, result.Err.find(kPassword));
+    server.Finish();
+  }
+}
+
+TEST_F(CliTest, NoServerOrNoPasswordIsWrongUsage) {
+  const TCliResult noHost = RunCli({"--user", "alice", "count"});
+  EXPECT_EQ(2, noHost.Status);
+  EXPECT_NE(std::string::npos, noHost.Err.find("--host")) << noHost.Err;
+}
+
+TEST_F(CliTest, HostAndUserFromTheWindowsSettingsFile) {
+  ScriptedPop3Server server(Session({Expect("STAT"), Say("+OK 1 10\r\n")}));
+  fs::create_directories(home.Path() + "/mailreader");
+  std::ofstream(home.Path() + "/mailreader/mailreader.conf") << "[General]\nServerHost=127.0.0.1\nServerUsername=alice\n";
+  const TCliResult result = RunCli({"--port", std::to_string(server.Port()), "count"});
+  EXPECT_EQ(0, result.Status) << result.Err;
+  EXPECT_EQ("1\n", result.Out);
+  EXPECT_EQ("", server.Finish());
+}
+
+TEST_F(CliTest, ConnectionRefusedGivesStatus1) {
+  int port = 0;
+  {
+    ScriptedPop3Server closed(Pop3Script{});
+    port = closed.Port();
+  }
+  const TCliResult result = RunCli(Against(port, {"count"}));
+  EXPECT_EQ(1, result.Status);
+  EXPECT_NE(std::string::npos, result.Err.find("Connection refused.")) << result.Err;
+}
+
+}  // namespace

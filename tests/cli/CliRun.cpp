@@ -1,0 +1,37 @@
+#include "cli/CliRun.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/cli/CliMain.h"
+
+TCliResult RunCli(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"mailreader-cli"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  TCliResult result;
+  result.Status = RunMailreaderCli(argv, out, err);
+  result.Out = out.str();
+  result.Err = err.str();
+  return result;
+}
+
+void CliTest::SetUp() {
+  std::filesystem::create_directories(home.Path() + "/tmp");
+  setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+  setenv("TMPDIR", (home.Path() + "/tmp").c_str(), 1);
+  setenv("MAILREADER_PASSWORD", kPassword, 1);
+}
+
+void CliTest::TearDown() {
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("TMPDIR");
+  unsetenv("MAILREADER_PASSWORD");
+}
+
+std::vector<std::string> CliTest::Against(int port, std::vector<std::string> args) {
+  std::vector<std::string> all{"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "alice"};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}

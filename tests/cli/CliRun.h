@@ -1,0 +1,30 @@
+#pragma once
+// Running mailreader-cli in process, as a test sees it: exit status, standard
+// output and standard error. The fixture gives every run a private settings
+// folder, temporary folder and password, so nothing of the user's leaks in.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "cli/CliTestFiles.h"
+
+struct TCliResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// args without the program name.
+TCliResult RunCli(const std::vector<std::string>& args);
+
+class CliTest : public ::testing::Test {
+public:
+  static constexpr const char* kPassword = "s3cr3t-Pa55";  // MAILREADER_PASSWORD of every run
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // --host 127.0.0.1 --port PORT --user alice, then args.
+  static std::vector<std::string> Against(int port, std::vector<std::string> args);
+
+  TTempDir home;  // XDG_CONFIG_HOME and TMPDIR (attachments) live here
+};
