@@ -86,13 +86,17 @@ void TForm1::Button1Click() {
     password = dialogs_.AskPassword(this, runner_.Title(), QString::fromStdString(settings.Username));
   if (!password) return;  // cancelled: nothing is sent
 
-  IdPOP31.Host = settings.Host;
-  IdPOP31.Port = settings.Port;
-  IdPOP31.Username = settings.Username;
+  ApplyServerSettings(settings, IdPOP31);
   IdPOP31.Password = *password;
   IdPOP31.OpenSession(-1);
   SetLabelText(*Label1, QStringLiteral("連線成功"));
+  MarkSession(IsUnverifiedTLS(settings));
   Button1->hide();
+}
+
+void TForm1::MarkSession(bool unverified) {
+  setWindowTitle(unverified ? kCaption + kUnverifiedMark : kCaption);
+  Label1->setToolTip(unverified ? kUnverifiedTip : QString());
 }
 
 void TForm1::Button3Click() { Button1->show(); }

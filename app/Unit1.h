@@ -53,6 +53,14 @@ public:
   QLineEdit* Edit3 = nullptr;
   QToolButton* SettingsButton = nullptr;  // opens the server settings
 
+  // The window's caption. After a connect over TLS without the certificate
+  // check, the caption ends in kUnverifiedMark and Label1's tooltip says that
+  // the server was not checked (Label1's own text stays "連線成功"); the next
+  // checked or plain connect takes the mark away.
+  static inline const QString kCaption = QStringLiteral("Form1");
+  static inline const QString kUnverifiedMark = QStringLiteral(" [未驗證伺服器憑證]");
+  static inline const QString kUnverifiedTip = QStringLiteral("伺服器的憑證未經驗證，連線可能遭冒充");
+
   // Components.
   TIdPOP3 IdPOP31;
   TIdMessage IdMessage1;
@@ -60,7 +68,7 @@ public:
 
   // The command handlers. They throw on failure; the signal wiring runs them
   // through the command runner, which shows the error box.
-  void Button1Click();  // connect
+  void Button1Click();  // connect with the server settings (ServerSettings.h)
   void Button3Click();  // show the connect button again
   void Button2Click();  // list the mailbox in ListView1
   void Button4Click();  // show the selected message's text and attachment
@@ -82,6 +90,7 @@ private:
   void WireCommands();
   void RunCommand(void (TForm1::*handler)());
   void EditSettings();
+  void MarkSession(bool unverified);
   void ProcessMessages();
 
   // Message number of the selected ListView1 item, or 0 when none is selected.

@@ -34,7 +34,7 @@ QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& place) {
 
 void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(kCaption);
   setGeometry(kFormPlace);
   QPalette buttonFace = palette();
   buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));

@@ -25,7 +25,7 @@ public:
   // The save dialog (all files), proposing a file name; the chosen path, or
   // nothing when cancelled.
   virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& proposedName) = 0;
-  // Lets the user edit the server's host and user name; false when cancelled.
+  // Lets the user edit the server settings; false when cancelled.
   virtual bool EditServerSettings(QWidget* parent, TServerSettings& settings) = 0;
 };
 

@@ -118,11 +118,17 @@ double PeakResidentMB() {
 class ScratchFolder {
 public:
   ScratchFolder() {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
     std::string pattern = (std::filesystem::temp_directory_path() / "mailreader-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     ::setenv("TMPDIR", path_.c_str(), 1);
   }
   ~ScratchFolder() {
+    if (old_.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -133,6 +139,7 @@ public:
 
 private:
   std::string path_;
+  std::string old_;
 };
 
 void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {

@@ -57,7 +57,15 @@ TStrings TIdMessageDecoderList::PartDecoderNames() {
 
 // --- the decoder base -------------------------------------------------------
 
-std::string TIdMessageDecoder::ReadPartLine() { return ReadStreamLine(*SourceStream, -1, false); }
+std::string TIdMessageDecoder::ReadPartLine() {
+  // Asked once per source, not once per line.
+  if (SourceStream.get() != kindOf_) {
+    kindOf_ = SourceStream.get();
+    connection_ = dynamic_cast<TIdTCPStream*>(SourceStream.get());
+  }
+  if (connection_ != nullptr) return ReadConnectionLine(*connection_, -1);
+  return ReadStreamLine(*SourceStream, -1, false);
+}
 
 std::string TIdMessageDecoder::HeaderValue(std::string_view name) const {
   for (const std::string& entry : Headers) {
@@ -69,7 +77,7 @@ std::string TIdMessageDecoder::HeaderValue(std::string_view name) const {
 }
 
 bool TIdMessageDecoder::SourceExhausted() {
-  if (dynamic_cast<TIdTCPStream*>(SourceStream.get()) != nullptr) return false;
+  if (dynamic_cast<TIdTCPStream*>(SourceStream.get()) != nullptr) return false;  // reads wait or raise
   return SourceStream->Position() >= SourceStream->Size();
 }
 
@@ -77,63 +85,70 @@ bool TIdMessageDecoder::SourceExhausted() {
 
 namespace {
 
-// The line of a stream that can seek: see ReadStreamLine.
+// Where the line ends in a chunk: the offset of its first CR or LF, or
+// size when it has neither.
+std::int64_t LineEndIn(const char* chunk, std::int64_t size) {
+  const auto n = static_cast<std::size_t>(size);
+  const void* lf = std::memchr(chunk, '\n', n);
+  const void* cr = std::memchr(chunk, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - chunk) : n);
+  const void* end = cr ? cr : lf;
+  return end ? static_cast<const char*>(end) - chunk : size;
+}
+
+// The line of a stream that can seek: see ReadStreamLine. Returns the line
+// and sets consumed to the bytes it took, line end included.
+std::string ReadChunkedLine(TStream& stream, std::int64_t limit, std::int64_t& consumed) {
+  std::string line;
+  char chunk[kStreamLineChunk];
+  consumed = 0;
+  for (;;) {
+    const std::int64_t n = stream.Read(chunk, kStreamLineChunk);
+    if (n <= 0) return line;
+    const std::int64_t end = LineEndIn(chunk, n);
+    const std::int64_t room = limit - static_cast<std::int64_t>(line.size());
+    const std::int64_t take = end < room ? end : room;
+    line.append(chunk, static_cast<std::size_t>(take));
+    consumed += take;
+    if (take < end || end == n) {
+      if (take < end) return line;  // cut at maxLength
+      continue;                     // no line end in this chunk
+    }
+    ++consumed;
+    if (chunk[end] == '\n') return line;
+    // A CR: an LF right after it belongs to the same line end, also when it
+    // starts the next chunk.
+    if (end + 1 < n) {
+      consumed += chunk[end + 1] == '\n' ? 1 : 0;
+    } else {
+      char next;
+      consumed += stream.Read(&next, 1) == 1 && next == '\n' ? 1 : 0;
+    }
+    return line;
+  }
+}
+
 std::string ReadSeekableLine(TStream& stream, int maxLength, bool errorAtEnd) {
-  const std::int64_t limit = maxLength < 0 ? INT_MAX : maxLength;
   const std::int64_t start = stream.Position();
-  const std::int64_t size = stream.Size();
-  if (start >= size) {
+  if (start >= stream.Size()) {
     if (errorAtEnd)
       throw EIdEndOfStream(Format(RSIdText::EndOfStream, stream.ClassName(), static_cast<int>(start)));
     return std::string();
   }
-  std::string line;
   std::int64_t consumed = 0;
-  bool ended = false;
-  bool afterCR = false;  // the last chunk ended with the CR of the line end
-  char chunk[kStreamLineChunk];
-  while (!ended) {
-    const std::int64_t n = stream.Read(chunk, kStreamLineChunk);
-    if (n <= 0) break;
-    if (afterCR) {
-      if (chunk[0] == '\n') ++consumed;
-      break;
-    }
-    const void* stop = std::memchr(chunk, '\n', static_cast<std::size_t>(n));
-    const void* cr = std::memchr(chunk, '\r', static_cast<std::size_t>(n));
-    if (cr != nullptr && (stop == nullptr || cr < stop)) stop = cr;
-    std::int64_t take = stop ? static_cast<const char*>(stop) - chunk : n;
-    const std::int64_t room = limit - static_cast<std::int64_t>(line.size());
-    if (take > room) {
-      line.append(chunk, static_cast<std::size_t>(room));
-      consumed += room;
-      break;
-    }
-    line.append(chunk, static_cast<std::size_t>(take));
-    consumed += take;
-    if (stop == nullptr) continue;
-    ++consumed;  // the CR or LF
-    ended = true;
-    if (chunk[take] == '\r') {
-      if (take + 1 < n) {
-        if (chunk[take + 1] == '\n') ++consumed;
-      } else {
-        afterCR = true;
-        ended = false;
-      }
-    }
-  }
-  stream.SetPosition(start + consumed);
+  std::string line = ReadChunkedLine(stream, maxLength < 0 ? INT_MAX : maxLength, consumed);
+  stream.SetPosition(start + consumed);  // one repositioning per line
   return line;
 }
 
 }  // namespace
 
+std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength) {
+  static const std::string kLF = "\n";
+  return stream.Connection().ReadLine(kLF, maxLength);
+}
+
 std::string ReadStreamLine(TStream& stream, int maxLength, bool errorAtEnd) {
-  if (auto* tcp = dynamic_cast<TIdTCPStream*>(&stream)) {
-    static const std::string kLF = "\n";
-    return tcp->Connection().ReadLine(kLF, maxLength);
-  }
+  if (auto* tcp = dynamic_cast<TIdTCPStream*>(&stream)) return ReadConnectionLine(*tcp, maxLength);
   return ReadSeekableLine(stream, maxLength, errorAtEnd);
 }
 

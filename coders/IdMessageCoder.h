@@ -20,6 +20,7 @@
 #include "headers/IdClasses.h"
 
 class TIdMessage;
+class TIdTCPStream;
 
 // What a part is, as its header tells.
 enum TIdMessageDecoderPartKind : std::uint8_t { pkUnknown, pkText, pkAttachment };
@@ -53,6 +54,7 @@ public:
   std::string HeaderValue(std::string_view name) const;
 
   TIdMessage& Owner() { return owner_; }
+  const TIdMessage& Owner() const { return owner_; }
 
   // The file name the part's start line or header gives; empty when none.
   std::string FileName;
@@ -71,6 +73,8 @@ protected:
 
 private:
   TIdMessage& owner_;
+  const TStream* kindOf_ = nullptr;       // the source connection_ was found for
+  TIdTCPStream* connection_ = nullptr;    // SourceStream as a connection stream, or nullptr
 };
 
 // One part kind of the registry.
@@ -117,6 +121,9 @@ public:
 // without it, returns an empty text.
 std::string ReadStreamLine(TStream& stream, int maxLength = -1, bool errorAtEnd = true);
 inline constexpr std::int64_t kStreamLineChunk = 2048;
+
+// ReadStreamLine of a connection stream.
+std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength = -1);
 
 // Writes the bytes of text to stream (nothing for an empty text).
 void WriteStreamText(TStream& stream, std::string_view text);

@@ -1,5 +1,8 @@
 #include "coders/IdMessageCoderMIME.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -128,23 +131,27 @@ TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine
   return line.size() == size + 2 && line.substr(size) == "--" ? TBoundaryLine::Close : TBoundaryLine::None;
 }
 
-std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
-  enum class TDecoding { None, Base64, QuotedPrintable };
-  messageEnded = false;
+TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const {
   const std::string encoding = BodyEncoded ? Owner().ContentTransferEncoding : HeaderValue("Content-Transfer-Encoding");
-  const TDecoding decoding = SameText(encoding, "base64")             ? TDecoding::Base64
-                             : SameText(encoding, "quoted-printable") ? TDecoding::QuotedPrintable
-                                                                      : TDecoding::None;
+  if (SameText(encoding, "base64")) return TDecoding::Base64;
+  if (SameText(encoding, "quoted-printable")) return TDecoding::QuotedPrintable;
+  return TDecoding::None;
+}
+
+std::string TIdMessageDecoderMIME::NextBodyLine() {
+  if (FirstLine.empty()) return ReadPartLine();
+  std::string line = std::move(FirstLine);
+  FirstLine.clear();
+  return line;
+}
+
+std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
+  messageEnded = false;
+  const TDecoding decoding = TransferDecoding();
   delimiter_ = "--" + Capitals(Boundary);
   TIdBase64BodyDecoder base64;
-  std::string line;
   for (;;) {
-    if (!FirstLine.empty()) {
-      line = std::move(FirstLine);
-      FirstLine.clear();
-    } else {
-      line = ReadPartLine();
-    }
+    const std::string line = NextBodyLine();
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
       break;
@@ -173,7 +180,56 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
 
 // --- Base64 across lines ----------------------------------------------------
 
+namespace {
+
+// The Base64 group tables with a check: a character outside the alphabet
+// ("=" included) also sets the spare byte of the 32-bit group value, so one
+// pass both decodes a line and tells whether it was clean.
+constexpr std::uint32_t kSpareByte = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+
+struct TCheckedGroupTables {
+  std::array<std::uint32_t, 256> Place[4];
+};
+
+constexpr TCheckedGroupTables MakeCheckedGroupTables() {
+  TCheckedGroupTables checked{};
+  for (int place = 0; place < 4; ++place) {
+    for (std::size_t c = 0; c < 256; ++c) {
+      const bool outside = Base64Scheme.Table[c] == kNotInAlphabet;
+      checked.Place[place][c] = Base64Scheme.Groups.Place[place][c] | (outside ? kSpareByte : 0);
+    }
+  }
+  return checked;
+}
+
+constexpr TCheckedGroupTables kCheckedBase64 = MakeCheckedGroupTables();
+
+// Decodes text (whole groups) into out, which needs one spare byte beyond
+// the decoded bytes. False when text holds a character outside the Base64
+// alphabet; out is then to be ignored.
+bool DecodeCleanGroups(std::string_view text, char* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const auto& place = kCheckedBase64.Place;
+  std::uint32_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); i += 4, out += 3) {
+    const std::uint32_t v = place[0][in[i]] | place[1][in[i + 1]] | place[2][in[i + 2]] | place[3][in[i + 3]];
+    seen |= v;
+    std::memcpy(out, &v, 4);
+  }
+  return (seen & kSpareByte) == 0;
+}
+
+}  // namespace
+
 void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
+  // The usual line: whole groups of alphabet characters, nothing carried over.
+  if (count_ == 0 && line.size() % 4 == 0 && line.size() <= kBlockChars) {
+    char bytes[kBlockChars / 4 * 3 + 1];
+    if (DecodeCleanGroups(line, bytes)) {
+      stream.Write(bytes, static_cast<std::int64_t>(line.size() / 4 * 3));
+      return;
+    }
+  }
   const TIdDecodeTable& table = Base64Scheme.Table;
   for (const char c : line) {
     if (table[static_cast<unsigned char>(c)] == kNotInAlphabet && c != '=') continue;

@@ -75,6 +75,9 @@ public:
 
 private:
   enum class TBoundaryLine { None, Next, Close };
+  enum class TDecoding { None, Base64, QuotedPrintable };
+  TDecoding TransferDecoding() const;
+  std::string NextBodyLine();
   TBoundaryLine ClassifyBoundaryLine(std::string_view line) const;
   void AddHeaderLine(std::string_view line);
   void AdoptNestedBoundary();

@@ -19,6 +19,12 @@
 // deletes, and becomes a TIdAttachment pointing to it. A part joins Parts only
 // once its body is fully decoded.
 //
+// A saved message file (no dot-stuffing, CR LF or LF line ends) is read the
+// same way: serve it through a socket handler that puts one more "." in
+// front of every line starting with ".", and ends the bytes with the line ".";
+// then ReadMessageHeader(message, "") and ReadMessageBody(message, ".") on a
+// client over that handler.
+//
 // Failures pass through unchanged (connection errors, decoder errors, the
 // file-creation error); the message keeps what was stored before: header
 // lines read so far, body lines and complete parts. Read work (wmRead)

@@ -48,7 +48,8 @@ Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
 WindowTest::WindowTest() : form(std::make_unique<TForm1>(dialogs, QStringLiteral("Mailreader"))) {}
 
 WindowTest::~WindowTest() {
-  for (const char* name : {"MAILREADER_HOST", "MAILREADER_PORT", "MAILREADER_USER", "MAILREADER_PASSWORD"})
+  for (const char* name : {"MAILREADER_HOST", "MAILREADER_PORT", "MAILREADER_USER", "MAILREADER_PASSWORD",
+                           "MAILREADER_TLS", "MAILREADER_CA_FILE"})
     unsetenv(name);
 }
 

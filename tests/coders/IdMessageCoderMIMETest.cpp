@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "coders/IdCoderMIME.h"
 #include "message/IdMessage.h"
@@ -207,39 +208,43 @@ TEST(IdBase64BodyDecoder, LineBreaksAnywhereGiveTheSameBytes) {
   }
 }
 
-TEST(IdBase64BodyDecoder, LongLinesAndUnfinishedGroups) {
+// data in Base64, all in one line.
+std::string Base64OneLine(const std::string& data) {
+  std::string line;
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
+                       (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
+                       (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
+    for (int k = 0; k < 4; ++k) line += Base64Alphabet[(v >> (18 - 6 * k)) & 63];
+  }
+  const std::size_t rest = data.size() % 3;
+  if (rest != 0) line.replace(line.size() - (3 - rest), 3 - rest, 3 - rest, '=');
+  return line;
+}
+
+TEST(IdBase64BodyDecoder, CleanAndUncleanLines) {
   std::string data;
   for (int i = 0; i < 10000; ++i) data += static_cast<char>(i * 13 + 1);
   const struct {
     const char* name;
-    std::string text;
+    std::vector<std::string> lines;
     std::string bytes;
   } cases[] = {
-      {"one line longer than the buffer", "", data},
-      {"two characters left", "QUJDRA", "ABCD"},
-      {"three characters left", "QUJDREU", "ABCDE"},
-      {"one character left", "QUJDR", "ABC"},
-      {"stray characters", "QU!JD*", "ABC"},
+      {"one line longer than the buffer", {Base64OneLine(data)}, data},
+      {"clean lines", {"QUJD", "REVG"}, "ABCDEF"},
+      {"clean line, then one with a stray character", {"QUJD", "RE!VG"}, "ABCDEF"},
+      {"stray character, then a clean line", {"QU*JD", "REVG"}, "ABCDEF"},
+      {"group carried into a clean-looking line", {"QUJDR", "EVG"}, "ABCDEF"},
+      {"two characters left", {"QUJDRA"}, "ABCD"},
+      {"three characters left", {"QUJDREU"}, "ABCDE"},
+      {"one character left", {"QUJDR"}, "ABC"},
+      {"padding inside", {"QQ==", "QUJD"}, "AABC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TStringStream out;
     TIdBase64BodyDecoder decoder;
-    if (c.text.empty()) {
-      // Encode data with the decoder's own alphabet, all in one line.
-      std::string line;
-      for (std::size_t i = 0; i < data.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
-                           (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
-                           (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
-        for (int k = 0; k < 4; ++k) line += Base64Alphabet[(v >> (18 - 6 * k)) & 63];
-      }
-      const std::size_t rest = data.size() % 3;
-      if (rest != 0) line.replace(line.size() - (3 - rest), 3 - rest, 3 - rest, '=');
-      decoder.DecodeLine(line, out);
-    } else {
-      decoder.DecodeLine(c.text, out);
-    }
+    for (const std::string& line : c.lines) decoder.DecodeLine(line, out);
     decoder.Finish(out);
     EXPECT_EQ(Hex(c.bytes), Hex(out.DataString()));
   }

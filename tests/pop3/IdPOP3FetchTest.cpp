@@ -67,6 +67,36 @@ TEST_F(Fetching, HeaderWithTopAndMessageWithRetr) {
   EXPECT_EQ("", server.Finish());
 }
 
+TEST_F(Fetching, EveryFixtureOverTheWire) {
+  const struct {
+    const char* file;
+    const char* subject;
+    int parts;
+  } fixtures[] = {{"plain.eml", "Plain text", 0},          {"mixed.eml", "Mixed", 2},
+                  {"nested.eml", "Nested", 4},             {"base64-single.eml", "Single Base64", 1},
+                  {"qp-single.eml", "Single QP", 1},       {"uuencode.eml", "Uuencoded", 2},
+                  {"xxencode.eml", "Xxencoded", 2},        {"multipart-8bit.eml", "Eight bit", 2}};
+  Pop3Script steps;
+  int number = 0;
+  for (const auto& f : fixtures) {
+    const std::string retr = "RETR " + std::to_string(++number);
+    steps.push_back(Expect(retr));
+    steps.push_back(Say("+OK\r\n" + Pop3Lines(Message(f.file))));
+  }
+  ScriptedPop3Server server(Session(steps));
+  Open(server);
+  number = 0;
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    message.ClearMessage();
+    ASSERT_TRUE(pop3.FetchMessage(++number, message));
+    EXPECT_EQ(f.subject, message.Subject);
+    EXPECT_EQ(f.parts, message.Parts.Count());
+  }
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
 TEST_F(Fetching, RefusedCommands) {
   ScriptedPop3Server server(Session({
       Expect("RETR 9"), Say("-ERR no such message\r\n"),
