@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/cli/CliSettings.h"
 #include "app/cli/IniFile.h"
@@ -136,6 +137,34 @@ TEST(ProgressBar, LineShowsShareAndMebibytes) {
             TProgressBar::Line(1 << 20, 2 << 20));
   EXPECT_EQ("[" + std::string(40, '#') + "] 100% 2.0/2.0 MiB", TProgressBar::Line(3 << 20, 2 << 20));
   EXPECT_EQ("1.5 MiB", TProgressBar::Line(3 << 19, 0));
+}
+
+TEST(ProgressBar, RedrawsOnlyWhenThePercentChangesAndClearsItsLine) {
+  int fds[2];
+  ASSERT_EQ(0, pipe(fds));
+  {
+    TProgressBar bar(fds[1], 1000, true);
+    bar.Update(10);  // 1 %
+    bar.Update(15);  // still 1 %: no redraw
+    bar.Update(500);
+  }
+  close(fds[1]);
+  std::string drawn(4096, '\0');
+  drawn.resize(static_cast<std::size_t>(read(fds[0], drawn.data(), drawn.size())));
+  close(fds[0]);
+  EXPECT_EQ("\r" + TProgressBar::Line(10, 1000) + "\r" + TProgressBar::Line(500, 1000) + "\r\033[K", drawn);
+
+
+  // Not a terminal: nothing is ever written.
+  ASSERT_EQ(0, pipe(fds));
+  {
+    TProgressBar silent(fds[1], 1000, false);
+    silent.Update(500);
+  }
+  close(fds[1]);
+  char byte = 0;
+  EXPECT_EQ(0, read(fds[0], &byte, 1));
+  close(fds[0]);
 }
 
 }  // namespace
