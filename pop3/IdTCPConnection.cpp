@@ -152,8 +152,10 @@ int TIdTCPConnection::ReceiveOnce() {
   return count;
 }
 
+// The scratch buffer keeps its RecvBufferSize bytes: only the first count are
+// taken. Cutting it to the count would make the next receive grow it again,
+// zero-filling up to 32 KB for every short reply.
 void TIdTCPConnection::AppendReceived(int count) {
-  scratch_.SetSize(count);
   if (ASCIIFilter) {
     char* bytes = scratch_.Memory();
     for (int i = 0; i < count; ++i) bytes[i] = static_cast<char>(bytes[i] & 0x7F);

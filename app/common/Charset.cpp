@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
@@ -22,6 +27,7 @@ public:
   // The whole of in converted; each sequence that cannot be converted is
   // skipped by one byte and replaced by replacement.
   std::string ConvertAll(std::string_view in, std::string_view replacement) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a kept converter starts every text afresh
     std::string out;
     out.reserve(in.size() * 3 / 2);
     while (!Convert(in, out)) {
@@ -68,8 +74,20 @@ std::string AsciiOnly(std::string_view text, std::string_view replacement) {
   return out;
 }
 
+// iconv_open loads the module of a charset and iconv_close unloads it again
+// (mapping and unmapping a shared object); a mailbox list converts thousands
+// of values, so each converter is opened once and kept for the thread.
+TCharsetConverter& ConverterFor(const char* to, const char* from) {
+  constexpr std::size_t kMostKept = 32;  // charset names come from the messages: keep few
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<TCharsetConverter>> converters;
+  if (converters.size() >= kMostKept && converters.find({to, from}) == converters.end()) converters.clear();
+  std::unique_ptr<TCharsetConverter>& converter = converters[{to, from}];
+  if (!converter) converter = std::make_unique<TCharsetConverter>(to, from);
+  return *converter;
+}
+
 std::string Convert(const char* to, const char* from, std::string_view text, std::string_view replacement) {
-  TCharsetConverter converter(to, from);
+  TCharsetConverter& converter = ConverterFor(to, from);
   if (!converter.Usable()) return AsciiOnly(text, replacement);
   return converter.ConvertAll(text, replacement);
 }
