@@ -23,6 +23,7 @@
 #include "message/IdMessage.h"
 #include "platform/IdIOHandlerStream.h"
 #include "pop3/IdPOP3.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -113,34 +114,6 @@ double PeakResidentMB() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
-
-// A scratch TMPDIR for the attachment files, emptied after every fetch.
-class ScratchFolder {
-public:
-  ScratchFolder() {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    std::string pattern = (std::filesystem::temp_directory_path() / "mailreader-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    ::setenv("TMPDIR", path_.c_str(), 1);
-  }
-  ~ScratchFolder() {
-    if (old_.empty()) {
-      ::unsetenv("TMPDIR");
-    } else {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  void Empty() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) std::filesystem::remove(entry, ignored);
-  }
-
-private:
-  std::string path_;
-  std::string old_;
-};
 
 void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {
   ScratchFolder scratch;
