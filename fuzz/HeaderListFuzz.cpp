@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < list.Count(); ++i) (void)list.HeaderValueAt(i);
   // Folding may only change white space (and add a blank after a cut comma):
   // for a plain name and a value without control bytes, the other bytes read
-  // back unchanged and in order.
-  if (IsToken(name) && !HasControlBytes(value) && WithoutBlanks(list.HeaderValue(name)) != WithoutBlanks(value))
+  // back unchanged and in order. An empty value removes the first header of
+  // that name instead, and a later duplicate then answers: nothing to compare.
+  if (IsToken(name) && !value.empty() && !HasControlBytes(value) &&
+      WithoutBlanks(list.HeaderValue(name)) != WithoutBlanks(value))
     __builtin_trap();
   list.SetHeader(name, "");
   (void)WrapHeaderText(input, "\r\n ", "\t ,", 1 + static_cast<int>(size % 100));

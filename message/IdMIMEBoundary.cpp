@@ -13,13 +13,15 @@ std::string TIdMIMEBoundary::ExtractBoundary(std::string_view contentType) {
 }
 
 std::string TIdMIMEBoundary::CurrentBoundary() const {
-  return boundaries_.Empty() ? std::string() : boundaries_[0];
+  return boundaries_.Empty() ? std::string() : boundaries_[boundaries_.Count() - 1];
 }
 
 void TIdMIMEBoundary::PushBoundary(std::string_view boundary) {
   if (boundary.empty()) return;
-  if (!boundaries_.Empty() && SameText(boundaries_[0], boundary)) return;
-  boundaries_.Insert(0, std::string(boundary));
+  if (!boundaries_.Empty() && SameText(CurrentBoundary(), boundary)) return;
+  boundaries_.Add(std::string(boundary));
 }
 
-void TIdMIMEBoundary::PopBoundary() { boundaries_.Delete(0); }
+// An empty stack raises the list's index error for index 0, as deleting the
+// innermost entry of an empty list does.
+void TIdMIMEBoundary::PopBoundary() { boundaries_.Delete(boundaries_.Empty() ? 0 : boundaries_.Count() - 1); }

@@ -27,5 +27,7 @@ public:
   int Count() const { return boundaries_.Count(); }
 
 private:
-  TStrings boundaries_;  // the innermost first
+  // The innermost last, so that opening and closing a level costs the same at
+  // any depth (a message can nest parts thousands deep).
+  TStrings boundaries_;
 };

@@ -75,6 +75,8 @@ TEST_F(HeaderListTest, SetHeaderReplacesAppendsAndRemoves) {
       {"append-when-absent", {"From: a"}, "To", "b@c", {"From: a", "To: b@c"}},
       {"replace-first-keeps-position-and-duplicates",
        {"to: old", " folded", "From: a", "To: second"}, "To", "new", {"To: new", "From: a", "To: second"}},
+      {"remove-first-of-duplicates-keeps-later-one",
+       {"Subject:", "Subject:", "\t!N", "\t!N"}, "Subject", "", {"Subject:", "\t!N", "\t!N"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
