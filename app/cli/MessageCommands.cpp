@@ -62,15 +62,20 @@ void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out
     message.ClearMessage();
     pop3.FetchHeader(number, message);
     const int size = pop3.MessageSize(number);
-    if (options.Tsv)
+    if (options.Tsv) {
       WriteTsvLine(out, TsvRowOf(number, size, message));
-    else if (options.Json)
+    } else if (options.Json) {
       rows.push_back(ListRowJson(ListRowOf(number, size, message)));
-    else
+    } else {
       WriteListLine(out, ListRowOf(number, size, message));
+      out.flush();  // a reader at a terminal sees each row as it arrives
+    }
   }
-  if (options.Json) WriteJson(out, rows);
-  else if (count <= 0 && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (options.Json) {
+    WriteJson(out, rows);
+  } else if (count <= 0 && !options.Tsv) {
+    out << CliText::EmptyMailbox << "\n";
+  }
 }
 
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {
