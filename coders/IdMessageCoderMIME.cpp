@@ -231,17 +231,6 @@ void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
     }
   }
   const TIdDecodeTable& table = Base64Scheme.Table;
-  // The usual line: whole groups of alphabet characters and nothing carried
-  // over from the line before. It is decoded where it lies, in one pass; the
-  // filter below would keep every character of it, in the same order, and
-  // decode the same groups.
-  if (count_ == 0 && line.size() % 4 == 0 && line.size() <= kBlockChars) {
-    char bytes[kBlockChars / 4 * 3 + 1];
-    if (const std::size_t size = DecodeWholeGroups(line, Base64Scheme.Groups, bytes)) {
-      stream.Write(bytes, static_cast<std::int64_t>(size));
-      return;
-    }
-  }
   for (const char c : line) {
     if (table[static_cast<unsigned char>(c)] == kNotInAlphabet && c != '=') continue;
     pending_[count_++] = c;
