@@ -31,19 +31,6 @@ char* DecodeAllButLast(const unsigned char* in, const unsigned char* last, const
 
 }  // namespace
 
-std::size_t DecodeWholeGroups(std::string_view text, const TIdGroupTables& g, char* out) noexcept {
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = in + text.size();
-  std::uint32_t seen = 0;
-  char* o = out;
-  for (; in != end; in += 4, o += 3) {
-    const std::uint32_t v = g.Place[0][in[0]] | g.Place[1][in[1]] | g.Place[2][in[2]] | g.Place[3][in[3]];
-    seen |= v;
-    std::memcpy(o, &v, 4);
-  }
-  return (seen & kSpareMarker) != 0 ? 0 : static_cast<std::size_t>(o - out);
-}
-
 std::size_t DecodeGroups(std::string_view text, const TIdDecodeTable& table, char fillChar, char* out,
                          const TIdGroupTables* groups) noexcept {
   if (text.empty()) return 0;

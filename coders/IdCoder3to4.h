@@ -77,14 +77,6 @@ private:
 std::size_t DecodeGroups(std::string_view text, const TIdDecodeTable& table, char fillChar, char* out,
                          const TIdGroupTables* groups = nullptr) noexcept;
 
-// The fast form for text made only of alphabet characters (no fill
-// character, nothing to skip), as most lines of an encoded body are: decodes
-// all of text's groups in one pass and returns the byte count, or returns 0
-// when text is empty or holds any character outside the alphabet (out then
-// holds garbage). text.size() must be a multiple of 4; out needs room for
-// text.size() / 4 * 3 + 1 bytes (one spare byte).
-std::size_t DecodeWholeGroups(std::string_view text, const TIdGroupTables& groups, char* out) noexcept;
-
 // DecodeGroups straight into a stream, through a fixed buffer on the stack
 // (no allocation). Raises EIdException "Uneven size in DecodeToStream." when
 // the length is not a multiple of 4, before anything is written.
@@ -92,12 +84,6 @@ void DecodeGroupsToStream(std::string_view text, const TIdDecodeTable& table, ch
                           TStream& stream, const TIdGroupTables* groups = nullptr);
 
 // --- Building the tables at compile time ------------------------------------
-
-// A character outside the alphabet also sets kSpareMarker, a bit of the
-// spare fourth byte, which every store of a following group overwrites and
-// the last group never stores: decoded bytes are the same with it, and
-// DecodeWholeGroups can tell from it whether a text was all alphabet.
-inline constexpr std::uint32_t kSpareMarker = std::endian::native == std::endian::little ? 0x80000000u : 0x80u;
 
 constexpr TIdGroupTables SpreadDecodeTable(const TIdDecodeTable& table) {
   TIdGroupTables groups{};
@@ -107,7 +93,6 @@ constexpr TIdGroupTables SpreadDecodeTable(const TIdDecodeTable& table) {
       const std::uint32_t b1 = v >> 16, b2 = (v >> 8) & 0xFF, b3 = v & 0xFF;
       groups.Place[place][c] = std::endian::native == std::endian::little ? (b1 | b2 << 8 | b3 << 16)
                                                                           : (b1 << 24 | b2 << 16 | b3 << 8);
-      if (table[c] == kNotInAlphabet) groups.Place[place][c] |= kSpareMarker;
     }
   }
   return groups;
