@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/common/TLSMode.h"
 #include "pop3/IdPOP3.h"
 
 inline constexpr int kDefaultPop3Port = TIdPOP3::kDefaultPort;
@@ -47,14 +48,6 @@ TServerSettings LoadServerSettings();
 // MAILREADER_PASSWORD when it is set, else nothing.
 std::optional<std::string> PasswordFromEnvironment();
 
-// The word of a TLS mode: "none", "stls", "implicit".
-std::string TLSModeName(TIdTLSMode mode);
-// The mode of such a word (any letter case); nothing for another word.
-std::optional<TIdTLSMode> TLSModeFromName(std::string_view name);
-// The port to propose when the user picks mode while port is set: the usual
-// port of the new mode when port is the usual port of the other kind
-// (110 -> 995 for implicit TLS, 995 -> 110 for none and STLS); else port.
-int ProposedPort(TIdTLSMode mode, int port);
 
 // Copies host, user name, port and the TLS settings into pop3 (the password
 // is not part of the settings).

@@ -59,6 +59,9 @@ std::string FailureLine(const std::string& message) {
 int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const TParsedCommandLine parsed = ParseCommandLine(args, out, err);
   if (!parsed.Options) return parsed.ExitStatus;
+  const TConnectionOptions& connection = parsed.Options->Connection;
+  if (NeedsServer(parsed.Options->Command) && connection.TLS != TIdTLSMode::None && !connection.VerifyPeer)
+    err << CliText::UnverifiedServer << "\n";
   try {
     RunCommand(*parsed.Options, out);
     out.flush();

@@ -2,15 +2,31 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/common/TLSMode.h"
+
 namespace {
 
 constexpr int kUsageError = 2;
 
 void AddConnectionOptions(CLI::App& app, TConnectionOptions& connection) {
   app.add_option("--host", connection.Host, "POP3 server (default: ServerHost of the settings file)");
-  app.add_option("--port", connection.Port, "POP3 port")->check(CLI::Range(1, 65535))->capture_default_str();
+  app.add_option("--port", connection.Port, "POP3 port (default 110, 995 with --tls implicit)")
+      ->check(CLI::Range(1, 65535));
   app.add_option("--user", connection.User, "mailbox login name (default: ServerUsername of the settings file)");
   app.add_flag("--apop", connection.APOP, "log in with APOP instead of USER and PASS");
+  app.add_option_function<std::string>(
+         "--tls",
+         [&connection](const std::string& word) {
+           const auto mode = TLSModeFromName(word);
+           if (!mode) throw CLI::ValidationError("--tls", "must be none, stls or implicit");
+           connection.TLS = *mode;
+         },
+         "none (default), stls (STLS after the greeting) or implicit (TLS from the first byte)");
+  app.add_option("--ca-file", connection.CAFile, "CA certificates (PEM) to check the server with")
+      ->check(CLI::ExistingFile);
+  app.add_flag_callback(
+      "--insecure", [&connection] { connection.VerifyPeer = false; },
+      "do not check the server's certificate (the connection can then be intercepted)");
 }
 
 // A subcommand whose callback records which command was chosen.
@@ -66,6 +82,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::o
     err << "mailreader-cli: " << e.what() << "\n" << "Run with --help for more information.\n";
     return {std::nullopt, kUsageError};
   }
+  if (app.count("--port") == 0) options.Connection.Port = ProposedPort(options.Connection.TLS, TIdPOP3::kDefaultPort);
   if (options.Tsv && options.Json) {
     err << "mailreader-cli: --tsv and --json exclude each other\n";
     return {std::nullopt, kUsageError};

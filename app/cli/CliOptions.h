@@ -1,7 +1,8 @@
 #pragma once
 // The command line of mailreader-cli:
 //
-//   mailreader-cli [--host HOST] [--port N] [--user NAME] [--apop] [--json] COMMAND ...
+//   mailreader-cli [--host HOST] [--port N] [--user NAME] [--apop]
+//                  [--tls none|stls|implicit] [--ca-file FILE] [--insecure] [--json] COMMAND ...
 //
 // Commands: count | list [--tsv] | show N | save N DIR | raw N | open FILE |
 // extract FILE DIR. Options of the connection may stand before or after the
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "pop3/IdPOP3.h"
+
 // Where and how to log in. New connection settings (TLS, a CA file) go here
 // and into AddConnectionOptions only.
 struct TConnectionOptions {
@@ -19,6 +22,9 @@ struct TConnectionOptions {
   int Port = 110;
   std::string User;
   bool APOP = false;
+  TIdTLSMode TLS = TIdTLSMode::None;  // --tls; implicit TLS without --port uses 995
+  std::string CAFile;                 // --ca-file; empty: the system's CA store
+  bool VerifyPeer = true;             // --insecure turns the certificate check off
 };
 
 enum class TCliCommand { Count, List, Show, Save, Raw, Open, Extract };

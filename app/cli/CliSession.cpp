@@ -6,6 +6,9 @@ TCliSession::TCliSession(const TConnectionOptions& connection, const std::string
   pop3_.Username = connection.User;
   pop3_.Password = password;
   pop3_.APOP = connection.APOP;
+  pop3_.TLS = connection.TLS;
+  pop3_.CAFile = connection.CAFile;
+  pop3_.VerifyPeer = connection.VerifyPeer;
   pop3_.MaxLineAction = maException;
   pop3_.ReadTimeout = 0;
   pop3_.OpenSession();

@@ -123,7 +123,8 @@ TEST(CliSettings, StoredHostAndUserFillOnlyWhatTheCommandLineLeftOut) {
   ApplyStoredSettings(empty, path);
   EXPECT_EQ("stored.host", empty.Host);
   EXPECT_EQ("stored", empty.User);
-  TConnectionOptions given{"given.host", 110, "", false};
+  TConnectionOptions given;
+  given.Host = "given.host";
   ApplyStoredSettings(given, path);
   EXPECT_EQ("given.host", given.Host);
   EXPECT_EQ("stored", given.User);
