@@ -46,20 +46,20 @@ protected:
     ASSERT_EQ(parts.size(), static_cast<std::size_t>(message.Parts.Count()));
     for (std::size_t i = 0; i < parts.size(); ++i) {
       SCOPED_TRACE("part " + std::to_string(i));
-      const PartSpec& spec = parts[i];
-      EXPECT_EQ(spec.contentType, message.Parts[static_cast<int>(i)].ContentType());
-      if (spec.kind == pkText) {
+      const PartSpec& want = parts[i];
+      EXPECT_EQ(want.contentType, message.Parts[static_cast<int>(i)].ContentType());
+      if (want.kind == pkText) {
         const auto* text = message.Parts.ItemAs<TIdText>(static_cast<int>(i));
         ASSERT_NE(nullptr, text);
-        EXPECT_EQ(spec.textLines, LinesOf(text->TextLines));
+        EXPECT_EQ(want.textLines, LinesOf(text->TextLines));
         continue;
       }
       const auto* attachment = message.Parts.ItemAs<TIdAttachment>(static_cast<int>(i));
       ASSERT_NE(nullptr, attachment);
-      EXPECT_EQ(spec.fileName, attachment->SuggestedName);
+      EXPECT_EQ(want.fileName, attachment->SuggestedName);
       EXPECT_EQ(0u, attachment->SavedFilePath.rfind(temp.Path() + "Mai", 0)) << attachment->SavedFilePath;
       EXPECT_EQ(".TMP", attachment->SavedFilePath.substr(attachment->SavedFilePath.size() - 4));
-      const std::string expected = spec.bytesFile.empty() ? spec.bytes : ReadTestData("messages/" + spec.bytesFile);
+      const std::string expected = want.bytesFile.empty() ? want.bytes : ReadTestData("messages/" + want.bytesFile);
       EXPECT_EQ(expected, ReadFileBytes(attachment->SavedFilePath));
     }
   }
