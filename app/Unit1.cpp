@@ -21,12 +21,20 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
+#include "pop3/IdPOP3Listing.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 // The ListView2 item keeps the path of the attachment's file.
 constexpr int kSavedFilePathRole = Qt::UserRole;
+
+// The caption of a list row whose message failed: what could be read of the
+// subject, then why it failed.
+QString FailedRowCaption(const QString& subject, const QString& error) {
+  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(error.trimmed());
+  return subject.isEmpty() ? reason : subject + QLatin1Char(' ') + reason;
+}
 
 // Labels size themselves to their text, keeping their place.
 void SetLabelText(QLabel& label, const QString& text) {
@@ -110,15 +118,27 @@ void TForm1::Button2Click() {
     ShowMessage(QStringLiteral("信箱內沒有郵件"));
     return;
   }
-  for (int number = 1; number <= count; ++number) {
-    IdMessage1.ClearMessage();
-    IdPOP31.FetchHeader(number, IdMessage1);
+  // One row per message as its answer arrives; a message that fails keeps
+  // its row, with what could be read and why it failed.
+  ListMailbox(IdPOP31, IdMessage1, count, {}, [this](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
-    item->setText(0, Big5ToQString(Base64Decode(IdMessage1.Subject)));
-    item->setText(1, Big5ToQString(SenderText(IdMessage1)));
-    item->setText(2, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
-    item->setText(3, QString::fromStdString(SizeText(IdPOP31.MessageSize(number))));
-  }
+    std::string error = row.Error;
+    QString caption;
+    try {
+      caption = Big5ToQString(Base64Decode(row.Header.Subject));
+    } catch (const std::exception& e) {
+      caption = Big5ToQString(row.Header.Subject);
+      if (error.empty()) error = e.what();
+    }
+    if (!error.empty()) {
+      caption = FailedRowCaption(caption, Big5ToQString(error));
+      item->setToolTip(0, Big5ToQString(error));
+    }
+    item->setText(0, caption);
+    item->setText(1, Big5ToQString(SenderText(row.Header)));
+    item->setText(2, QString::fromStdString(TimeOfDayText(row.Header.Date)));
+    item->setText(3, QString::fromStdString(SizeText(row.Size)));
+  });
 }
 
 void TForm1::Button4Click() {

@@ -34,6 +34,9 @@ inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3
 inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
 inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 inline constexpr const char* POP3STLSRefused = "Server refused STLS";
+inline constexpr const char* POP3InvalidCount = "Invalid message count in STAT reply";
+inline constexpr const char* POP3InvalidSize = "Invalid size in LIST reply";
+inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =
     "TIdMessagePart can not be created.  Use descendant classes. ";

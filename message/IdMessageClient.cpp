@@ -34,6 +34,12 @@ bool StartsWithTwoDots(const std::string& line) { return line.size() >= 2 && lin
 }  // namespace
 
 std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::string& altTerminator) {
+  std::string line = ReadMessageHeaderLines(message, altTerminator);
+  message.ApplyHeaders();
+  return line;
+}
+
+std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
   std::string line;
   for (;;) {
@@ -42,7 +48,6 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
     if (line == altTerminator) break;
     if (!line.empty()) message.RawHeaders.Add(line);
   }
-  message.ApplyHeaders();
   return line;
 }
 

@@ -32,7 +32,12 @@ void TIdPOP3::OpenSession(int timeout) {
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
-    if (TLS == TIdTLSMode::Stls) StartTLS();
+    greeting_ = FirstReplyLine();
+    AskCapabilities();
+    if (TLS == TIdTLSMode::Stls) {
+      StartTLS();
+      AskCapabilities();
+    }
     Login();
   } catch (...) {
     try {
@@ -76,18 +81,38 @@ void TIdPOP3::StartTLS() {
   });
 }
 
+// RFC 2449: "+OK" and one capability per line up to ".", or "-ERR" from a
+// server that has no CAPA. The list is read to its end in either case, so
+// the session stays in step.
+void TIdPOP3::AskCapabilities() {
+  capabilities_.Clear();
+  if (SendCommand("CAPA", TIdReplyCodes{}) != kReplyOK) return;
+  for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
+    if (capabilities_.Count() < kMaxCapabilities) capabilities_.Add(Trim(line));
+  }
+}
+
+bool TIdPOP3::HasCapability(std::string_view name) const {
+  for (const std::string& line : capabilities_) {
+    const std::string_view word = std::string_view(line).substr(0, line.find(' '));
+    if (SameText(word, name)) return true;
+  }
+  return false;
+}
+
 void TIdPOP3::Login() {
   if (!APOP) {
     SendCommand("USER " + Username, kReplyOK);
     SendCommand("PASS " + Password, kReplyOK);
     return;
   }
-  const std::string timestamp = GreetingTimestamp(FirstReplyLine());
+  const std::string timestamp = GreetingTimestamp(greeting_);
   if (timestamp.empty()) throw EIdException(RSIdText::POP3NoTimestamp);
   SendCommand("APOP " + Username + " " + APOPDigest(timestamp, Password), kReplyOK);
 }
 
 void TIdPOP3::CloseSession() {
+  capabilities_.Clear();
   try {
     if (IsConnected()) WriteLine("QUIT");
   } catch (...) {
@@ -107,7 +132,10 @@ int TIdPOP3::CountMessages() {
   const std::string text = FirstReplyLine();
   if (text.empty()) return 0;
   const int blank = TextPos(" ", text);
-  return StrictInt(std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0));
+  const std::string_view countText = std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0);
+  const int count = StrictInt(countText);
+  if (count < 0) throw EIdException(std::string(RSIdText::POP3InvalidCount) + ": " + std::string(countText));
+  return count;
 }
 
 int TIdPOP3::MessageSize(int number) {

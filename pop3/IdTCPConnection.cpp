@@ -258,6 +258,12 @@ void TIdTCPConnection::WriteLine(std::string_view text) {
   WriteText(line);
 }
 
+void TIdTCPConnection::WriteLines(const std::vector<std::string>& lines) {
+  std::string batch;
+  for (const std::string& line : lines) batch.append(line).append("\r\n");
+  WriteText(batch);
+}
+
 void TIdTCPConnection::WriteBytes(const void* buffer, int count) {
   if (count <= 0 || !buffer) return;
   DetectDisconnect(true, true);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/IdComponent.h"
 #include "platform/IdIOHandler.h"
@@ -94,6 +95,9 @@ public:
   virtual void WriteText(std::string_view text);
   // Sends text followed by CR LF, in one write.
   virtual void WriteLine(std::string_view text);
+  // Sends every line followed by CR LF, all in one write (commands sent
+  // ahead of their answers). Nothing for no lines.
+  virtual void WriteLines(const std::vector<std::string>& lines);
   // Sends count bytes. count <= 0 or no buffer: nothing happens.
   void WriteBytes(const void* buffer, int count);
 

@@ -16,7 +16,7 @@ class TUsageError : public Exception {
   using Exception::Exception;
 };
 
-void RunServerCommand(const TCliOptions& options, std::ostream& out) {
+void RunServerCommand(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TConnectionOptions connection = options.Connection;
   const std::string settingsPath = SettingsFilePath();
   ApplyStoredSettings(connection, settingsPath);
@@ -30,7 +30,7 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
   TCliSession session(connection, password);
   switch (options.Command) {
     case TCliCommand::Count: RunCount(session, options, out); break;
-    case TCliCommand::List: RunList(session, options, out); break;
+    case TCliCommand::List: RunList(session, options, out, err); break;
     case TCliCommand::Show: RunShow(session, options, out); break;
     case TCliCommand::Save: RunSave(session, options, out); break;
     case TCliCommand::Raw: RunRaw(session, options, out); break;
@@ -39,13 +39,13 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
   }
 }
 
-void RunCommand(const TCliOptions& options, std::ostream& out) {
+void RunCommand(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   if (options.Command == TCliCommand::Open)
     RunOpen(options, out);
   else if (options.Command == TCliCommand::Extract)
     RunExtract(options, out);
   else
-    RunServerCommand(options, out);
+    RunServerCommand(options, out, err);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, st
   if (NeedsServer(parsed.Options->Command) && connection.TLS != TIdTLSMode::None && !connection.VerifyPeer)
     err << CliText::UnverifiedServer << "\n";
   try {
-    RunCommand(*parsed.Options, out);
+    RunCommand(*parsed.Options, out, err);
     out.flush();
     return kExitSuccess;
   } catch (const TUsageError& e) {

@@ -9,4 +9,6 @@ inline constexpr const char* CannotRead = "Cannot read \"%s\": %s";
 inline constexpr const char* UnverifiedServer =
     "mailreader-cli: warning: the server's certificate is not checked (--insecure)";
 inline constexpr const char* EmptyMailbox = "信箱內沒有郵件";
+inline constexpr const char* MessageFailed = "message %d: %s";
+inline constexpr const char* MessagesFailed = "%d of %d messages could not be listed";
 }  // namespace CliText

@@ -40,6 +40,21 @@ TListRow ListRowOf(int number, int size, const TIdMessage& message) {
   return row;
 }
 
+TListRow ListRowReporting(int number, int size, const TIdMessage& message, std::string& error) {
+  try {
+    return ListRowOf(number, size, message);
+  } catch (const std::exception& e) {
+    if (error.empty()) error = e.what();
+  }
+  TListRow row;
+  row.Number = number;
+  row.Size = size;
+  row.Subject = Big5ToUtf8(message.Subject);
+  row.From = Big5ToUtf8(message.From.Text());
+  row.Time = TimeOfDayText(message.Date);
+  return row;
+}
+
 TTsvRow TsvRowOf(int number, int size, const TIdMessage& message) {
   TTsvRow row;
   row.Number = number;

@@ -32,6 +32,9 @@ struct TTsvRow {
 // DecodeToStream." for a Big5 word whose payload is not a multiple of 4 long,
 // as the window's list does.
 TListRow ListRowOf(int number, int size, const TIdMessage& message);
+// ListRowOf, or when that fails the row with the subject as it came (Big5
+// words undecoded); error then gets the failure's text unless it holds one.
+TListRow ListRowReporting(int number, int size, const TIdMessage& message, std::string& error);
 // The row from the message's raw header lines (Subject, From, Date). Never throws.
 TTsvRow TsvRowOf(int number, int size, const TIdMessage& message);
 

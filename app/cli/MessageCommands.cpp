@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/cli/AttachmentSaver.h"
+#include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
@@ -12,7 +13,10 @@
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
 #include "app/common/Charset.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
 #include "message/IdMessage.h"
+#include "pop3/IdPOP3Listing.h"
 
 namespace {
 
@@ -53,29 +57,37 @@ void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& ou
     out << count << "\n";
 }
 
-void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TIdPOP3& pop3 = session.POP3();
   const int count = pop3.CountMessages();
   nlohmann::json rows = nlohmann::json::array();
+  int failed = 0;
   TIdMessage message;
-  for (int number = 1; number <= count; ++number) {
-    message.ClearMessage();
-    pop3.FetchHeader(number, message);
-    const int size = pop3.MessageSize(number);
+  ListMailbox(pop3, message, count, {}, [&](const TIdListedMessage& listed) {
+    std::string error = listed.Error;
     if (options.Tsv) {
-      WriteTsvLine(out, TsvRowOf(number, size, message));
-    } else if (options.Json) {
-      rows.push_back(ListRowJson(ListRowOf(number, size, message)));
+      WriteTsvLine(out, TsvRowOf(listed.Number, listed.Size, listed.Header));
     } else {
-      WriteListLine(out, ListRowOf(number, size, message));
-      out.flush();  // a reader at a terminal sees each row as it arrives
+      const TListRow row = ListRowReporting(listed.Number, listed.Size, listed.Header, error);
+      if (options.Json) {
+        nlohmann::json json = ListRowJson(row);
+        if (!error.empty()) json["error"] = Big5ToUtf8(error);
+        rows.push_back(std::move(json));
+      } else {
+        WriteListLine(out, row);
+      }
     }
-  }
+    out.flush();  // a reader at a terminal sees each row as it arrives
+    if (error.empty()) return;
+    ++failed;
+    err << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
+  });
   if (options.Json) {
     WriteJson(out, rows);
   } else if (count <= 0 && !options.Tsv) {
     out << CliText::EmptyMailbox << "\n";
   }
+  if (failed > 0) throw EIdException(Format(CliText::MessagesFailed, failed, count));
 }
 
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {

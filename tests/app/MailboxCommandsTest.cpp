@@ -49,10 +49,11 @@ protected:
   // server then plays the steps of later.
   void ConnectAndList(ScriptedPop3Server& server, const std::vector<std::string>& subjects,
                       const Pop3Script& later) {
-    Pop3Script session = script::Join({script::Login(), script::Stat(static_cast<int>(subjects.size()))});
+    Pop3Script session = script::Join({script::Login(), script::Stat(static_cast<int>(subjects.size())),
+                                       script::ListAll(std::vector<std::string>(subjects.size(), "100"))});
     for (std::size_t i = 0; i < subjects.size(); ++i) {
       const int number = static_cast<int>(i) + 1;
-      session = script::Join({session, script::Top(number, Header(subjects[i])), script::List(number, 100)});
+      session = script::Join({session, script::Top(number, Header(subjects[i]))});
     }
     server.AddSession(script::Join({session, later}));
     Connect(server);
@@ -63,11 +64,11 @@ protected:
 
 TEST_F(MailboxTest, ListShowsDecodedSubjectSenderTimeAndSize) {
   ScriptedPop3Server server(script::Join({
-      script::Login(), script::Stat(4),
-      script::Top(1, Header(kChineseWord, 1)), script::List(1, 1023),
-      script::Top(2, Header("Re: " + kChineseWord + " (2)", 2)), script::List(2, 1024),
-      script::Top(3, Header("plain subject", 3)), script::List(3, 2560),
-      script::Top(4, Header("no size", 4)), {Expect("LIST 4"), Say("+OK 4 abc\r\n")},
+      script::Login(), script::Stat(4), script::ListAll({"1023", "1024", "2560", "abc"}),
+      script::Top(1, Header(kChineseWord, 1)),
+      script::Top(2, Header("Re: " + kChineseWord + " (2)", 2)),
+      script::Top(3, Header("plain subject", 3)),
+      script::Top(4, Header("no size", 4)),
   }));
   Connect(server);
   form->Button2->click();

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kDate = "Wed, 16 Dec 2026 09:15:00 +0800";
 
 Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"),
                     Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
   script.insert(script.end(), commands.begin(), commands.end());
   script.push_back(Expect("QUIT"));
@@ -38,9 +38,8 @@ const std::string kUtf8Header =
     "Date: sometime soon\r\n\r\n.\r\n";
 
 Pop3Script ListSession() {
-  return Session({Expect("STAT"), Say("+OK 2 900\r\n"),
-                  Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("LIST 1"), Say("+OK 1 1023\r\n"),
-                  Expect("TOP 2 0"), Say("+OK\r\n" + kUtf8Header), Expect("LIST 2"), Say("+OK 2 abc\r\n")});
+  return Session({Expect("STAT"), Say("+OK 2 900\r\n"), Expect("LIST"), Say("+OK\r\n1 1023\r\n2 abc\r\n.\r\n"),
+                  Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("TOP 2 0"), Say("+OK\r\n" + kUtf8Header)});
 }
 
 const std::string kWenJian = "\xE6\x96\x87\xE4\xBB\xB6";  // the Big5 word pOWl8w== in UTF-8
@@ -217,7 +216,7 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
   };
   const Case cases[] = {
       {"login refused",
-       {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"),
+       {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"),
         Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
        {"count"},
        "mailreader-cli:  [AUTH] Authentication failed.\n"},
@@ -225,7 +224,7 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
        "mailreader-cli:  no such message\n"},
       {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"raw", "9"},
        "mailreader-cli:  no such message\n"},
-      {"server hangs up", {Say("+OK ready\r\n"), Expect("USER alice"), Hangup()}, {"count"},
+      {"server hangs up", {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Hangup()}, {"count"},
        "mailreader-cli: Connection Closed Gracefully.\n"},
       {"not a POP3 server", {Say("* OK IMAP4rev1\r\n")}, {"count"},
        "mailreader-cli: Unrecognized POP3 Response Header:\n\""},
