@@ -12,9 +12,9 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
-#include "app/common/Charset.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3Listing.h"
 
