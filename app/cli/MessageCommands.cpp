@@ -47,6 +47,49 @@ void Retrieve(TCliSession& session, int number, TIdMessage& message) {
   if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
 }
 
+// The rows of list in the chosen form, each as it comes (JSON: one array at
+// the end); a row that failed also puts its reason on err.
+class TListPrinter {
+public:
+  TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  void Print(const TIdListedMessage& listed) {
+    std::string error = listed.Error;
+    if (options_.Tsv) {
+      WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
+    } else {
+      const TListRow row = ListRowReporting(listed.Number, listed.Size, listed.Header, error);
+      if (options_.Json)
+        AddJson(row, error);
+      else
+        WriteListLine(out_, row);
+    }
+    out_.flush();  // a reader at a terminal sees each row as it arrives
+    if (error.empty()) return;
+    ++failed_;
+    err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
+  }
+  // Writes the JSON array of the rows printed so far.
+  void End() {
+    if (options_.Json) WriteJson(out_, rows_);
+  }
+  int Failed() const { return failed_; }
+
+private:
+  void AddJson(const TListRow& row, const std::string& error) {
+    nlohmann::json json = ListRowJson(row);
+    if (!error.empty()) json["error"] = Big5ToUtf8(error);
+    rows_.push_back(std::move(json));
+  }
+
+  const TCliOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  nlohmann::json rows_ = nlohmann::json::array();
+  int failed_ = 0;
+};
+
 }  // namespace
 
 void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out) {
@@ -60,34 +103,17 @@ void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& ou
 void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TIdPOP3& pop3 = session.POP3();
   const int count = pop3.CountMessages();
-  nlohmann::json rows = nlohmann::json::array();
-  int failed = 0;
+  TListPrinter printer(options, out, err);
   TIdMessage message;
-  ListMailbox(pop3, message, count, {}, [&](const TIdListedMessage& listed) {
-    std::string error = listed.Error;
-    if (options.Tsv) {
-      WriteTsvLine(out, TsvRowOf(listed.Number, listed.Size, listed.Header));
-    } else {
-      const TListRow row = ListRowReporting(listed.Number, listed.Size, listed.Header, error);
-      if (options.Json) {
-        nlohmann::json json = ListRowJson(row);
-        if (!error.empty()) json["error"] = Big5ToUtf8(error);
-        rows.push_back(std::move(json));
-      } else {
-        WriteListLine(out, row);
-      }
-    }
-    out.flush();  // a reader at a terminal sees each row as it arrives
-    if (error.empty()) return;
-    ++failed;
-    err << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
-  });
-  if (options.Json) {
-    WriteJson(out, rows);
-  } else if (count <= 0 && !options.Tsv) {
-    out << CliText::EmptyMailbox << "\n";
+  try {
+    ListMailbox(pop3, message, count, {}, [&printer](const TIdListedMessage& row) { printer.Print(row); });
+  } catch (...) {
+    printer.End();  // the rows listed before the session failed
+    throw;
   }
-  if (failed > 0) throw EIdException(Format(CliText::MessagesFailed, failed, count));
+  printer.End();
+  if (count <= 0 && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), count));
 }
 
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {

@@ -81,6 +81,27 @@ TEST_F(MailboxTest, ListShowsDecodedSubjectSenderTimeAndSize) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// A refused message and a made-up size keep their rows, which say why; the
+// rows after them still come, and no error box stops the command.
+TEST_F(MailboxTest, ListKeepsTheRowsOfMessagesThatFail) {
+  ScriptedPop3Server server(script::Join({
+      script::Login(), script::Stat(3), script::ListAll({"2048", "100", "-3"}),
+      script::Top(1, Header("first", 1)),
+      {Expect("TOP 2 0"), Say("-ERR message is locked\r\n")},
+      script::Top(3, Header("third", 3)),
+  }));
+  Connect(server);
+  form->Button2->click();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  ASSERT_EQ(form->ListView1->topLevelItemCount(), 3);
+  EXPECT_EQ(ListView1Row(0), Row({"first", "alice@example.org", "10:20:01", "2k"}));
+  EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "00:00:00", "0k"}));
+  EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Invalid size in LIST reply: 3 -3）", "alice@example.org",
+                                  "10:20:03", "0k"}));
+  EXPECT_EQ(form->ListView1->topLevelItem(1)->toolTip(0).toStdString(), "message is locked");
+  EXPECT_EQ(Finish(server), "");
+}
+
 TEST_F(MailboxTest, EmptyMailboxMessages) {
   ScriptedPop3Server server(script::Join({script::Login(), script::Stat(0), script::Stat(0)}));
   Connect(server);

@@ -3,6 +3,7 @@
 // statuses of failures.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -95,6 +96,49 @@ TEST_F(CliTest, ListAsTsvDecodesEveryCharset) {
             "2\t-1\t\tJ\xC3\xB6rg\tjorg@example.de\tGr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97\n",
             result.Out);
   EXPECT_EQ("", server.Finish());
+}
+
+// The second of three messages is refused and the third has a size the
+// server made up: both keep their rows, their reasons go to standard error,
+// the listing goes on to the end, and the status says something failed.
+TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
+  const Pop3Script session = Session({Expect("STAT"), Say("+OK 3 900\r\n"), Expect("LIST"),
+                                      Say("+OK\r\n1 1023\r\n2 200\r\n3 -7\r\n.\r\n"),
+                                      Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("TOP 2 0"),
+                                      Say("-ERR message is locked\r\n"), Expect("TOP 3 0"), Say("+OK\r\n" + kUtf8Header)});
+  const std::string reasons =
+      "mailreader-cli: message 2: message is locked.\n"
+      "mailreader-cli: message 3: Invalid size in LIST reply: 3 -7.\n"
+      "mailreader-cli: 2 of 3 messages could not be listed.\n";
+  for (const char* format : {"", "--tsv", "--json"}) {
+    SCOPED_TRACE(format);
+    ScriptedPop3Server server(session);
+    std::vector<std::string> args = {"list"};
+    if (*format != '\0') args.push_back(format);
+    const TCliResult result = RunCli(Against(server.Port(), args));
+    EXPECT_EQ(1, result.Status);
+    EXPECT_EQ(reasons, result.Err);
+    if (std::string(format) == "--json") {
+      const nlohmann::json rows = nlohmann::json::parse(result.Out);
+      ASSERT_EQ(3u, rows.size());
+      EXPECT_FALSE(rows[0].contains("error"));
+      EXPECT_EQ("message is locked", rows[1].at("error"));
+      EXPECT_EQ(2, rows[1].at("number"));
+      EXPECT_EQ(200, rows[1].at("size"));
+      EXPECT_EQ("Invalid size in LIST reply: 3 -7", rows[2].at("error"));
+      EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[2].at("subject"));
+    } else {
+      const bool tsv = std::string(format) == "--tsv";
+      std::istringstream lines(result.Out);
+      int number = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ++number;
+        EXPECT_EQ(0u, line.find(tsv ? std::to_string(number) + "\t" : Format("%3d ", number))) << line;
+      }
+      EXPECT_EQ(3, number);
+    }
+    EXPECT_EQ("", server.Finish());
+  }
 }
 
 TEST_F(CliTest, ListOfAnEmptyMailbox) {
