@@ -1,6 +1,6 @@
 #include "app/cli/DisplayText.h"
 
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/cli/HeaderText.h"
 #include "app/common/Big5Subject.h"
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"

@@ -11,7 +11,7 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
 
 namespace {

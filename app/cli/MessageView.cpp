@@ -4,7 +4,7 @@
 
 #include "app/cli/DisplayText.h"
 #include "app/common/Big5Subject.h"
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
 
 namespace {
