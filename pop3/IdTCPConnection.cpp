@@ -167,6 +167,9 @@ int TIdTCPConnection::ReceiveOnce() {
     if (input_.ByteCount() == 0) RaiseSocketError(error);
   }
   if (count > 0) AppendReceived(count);
+  // A steady flow of data never leaves a wait empty-handed, so the idle step
+  // alone would leave the window unpainted for the whole download.
+  TIdAntiFreeze::DoProcessWhileBusy();
   return count;
 }
 
