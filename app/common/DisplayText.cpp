@@ -1,0 +1,50 @@
+#include "app/common/DisplayText.h"
+
+#include "app/common/Charset.h"
+#include "headers/IdDateTime.h"
+#include "headers/IdGlobal.h"
+
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string CharsetParameter(std::string_view contentType) {
+  const std::string lower = Smalls(contentType);
+  const std::size_t key = lower.find("charset=");
+  if (key == std::string::npos) return {};
+  std::string value(contentType.substr(key + 8));
+  value = value.substr(0, value.find(';'));
+  value = Trim(value);
+  if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.find('"', 1) - 1);
+  return Trim(value);
+}
+
+bool IsUtf8Text(std::string_view bytes) { return IsAscii(bytes) || CharsetToUtf8(bytes, "UTF-8") == bytes; }
+
+std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::string_view fallbackCharset) {
+  // A declared charset may be 7-bit and stateful (ISO-2022-JP, UTF-7): only
+  // undeclared ASCII passes as it is.
+  const bool declared = !charset.empty() && !SameText(charset, "us-ascii");
+  if (declared) return CharsetToUtf8(bytes, charset);
+  if (IsUtf8Text(bytes)) return std::string(bytes);
+  return CharsetToUtf8(bytes, fallbackCharset);
+}
+
+std::string IsoDateTime(double dateTime) {
+  if (dateTime == 0) return {};
+  const TDateTimeParts parts = DecodeDateTime(dateTime);
+  return Format("%04d-%02d-%02dT%02d:%02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute,
+                parts.Second);
+}
+
+std::string DateTimeText(double dateTime) {
+  if (dateTime == 0) return {};
+  const TDateTimeParts parts = DecodeDateTime(dateTime);
+  return Format("%04d-%02d-%02d %02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute);
+}
