@@ -5,7 +5,7 @@
 #include <QString>
 #include <string_view>
 
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 
 // Big5ToUtf8 as a QString for a widget.
 QString Big5ToQString(std::string_view big5);

@@ -18,6 +18,13 @@ bool IsDroppingSendError(int error) {
   return error == ESHUTDOWN || error == ECONNABORTED || error == ECONNRESET || error == EPIPE;
 }
 
+// A command line must be one line: CR or LF would end it early and start
+// another command with the rest, NUL ends it early on many servers.
+void RefuseLineBreaks(std::string_view line) {
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    throw EIdCommandRefused(RSIdText::UnsafeCommandLine);
+}
+
 // Counts the calls into the handler that are running, so that a handler
 // released meanwhile (by an anti-freeze step) is freed only once they return.
 struct HandlerCallGuard {
@@ -149,6 +156,9 @@ int TIdTCPConnection::ReceiveOnce() {
     if (input_.ByteCount() == 0) RaiseSocketError(error);
   }
   if (count > 0) AppendReceived(count);
+  // A steady flow of data never leaves a wait empty-handed, so the idle step
+  // alone would leave the window unpainted for the whole download.
+  TIdAntiFreeze::DoProcessWhileBusy();
   return count;
 }
 
@@ -252,14 +262,27 @@ void TIdTCPConnection::WriteText(std::string_view text) {
 }
 
 void TIdTCPConnection::WriteLine(std::string_view text) {
+  RefuseLineBreaks(text);
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text).append("\r\n");
   WriteText(line);
 }
 
+void TIdTCPConnection::WriteLines(const std::vector<std::string>& lines) {
+  std::string batch;
+  for (const std::string& line : lines) {
+    RefuseLineBreaks(line);
+    batch.append(line).append("\r\n");
+  }
+  WriteText(batch);
+}
+
+void TIdTCPConnection::CheckOutgoing(std::string_view) {}
+
 void TIdTCPConnection::WriteBytes(const void* buffer, int count) {
   if (count <= 0 || !buffer) return;
+  CheckOutgoing(std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)));
   DetectDisconnect(true, true);
   if (!IsConnected()) throw EIdNotConnected(RSIdText::NotConnected);
   // A copy: an anti-freeze step between sends may run code that changes the caller's bytes.

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/IdComponent.h"
 #include "platform/IdIOHandler.h"
@@ -92,9 +93,16 @@ public:
   // --- writing --------------------------------------------------------------
   // Sends the bytes of text (nothing for an empty text).
   virtual void WriteText(std::string_view text);
-  // Sends text followed by CR LF, in one write.
+  // Sends text followed by CR LF, in one write. A text holding CR, LF or NUL
+  // would smuggle a second command behind the first (a password with a line
+  // break in it): it raises EIdCommandRefused "Command not sent: it holds a
+  // CR, LF or NUL byte." and nothing is sent.
   virtual void WriteLine(std::string_view text);
-  // Sends count bytes. count <= 0 or no buffer: nothing happens.
+  // Sends each line followed by CR LF, all in one write (pipelining); every
+  // line is checked as WriteLine checks it before any byte is sent.
+  void WriteLines(const std::vector<std::string>& lines);
+  // Sends count bytes. count <= 0 or no buffer: nothing happens. Every write
+  // of the connection ends here, and CheckOutgoing sees the bytes first.
   void WriteBytes(const void* buffer, int count);
 
   // --- commands and replies -------------------------------------------------
@@ -138,6 +146,12 @@ public:
 
 protected:
   virtual void DoOnDisconnected();
+  // Sees every byte bound for the socket before it is sent (WriteBytes, and
+  // through it WriteText, WriteLine, WriteLines and stream writes); raising
+  // here sends nothing. A client that may send only some commands (a
+  // read-only POP3 client) refuses the others here. The plain connection
+  // sends anything.
+  virtual void CheckOutgoing(std::string_view bytes);
   // Makes the connection own handler; created handlers are freed on close.
   void AdoptIOHandler(std::unique_ptr<TIdIOHandler> handler, bool createdByConnection);
   // Whether a handler is assigned and its socket open.

@@ -4,7 +4,7 @@
 #include "app/cli/CliSettings.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/MessageCommands.h"
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "app/common/ErrorText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"

@@ -1,18 +1,8 @@
 #include "app/common/DisplayText.h"
 
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
-
-namespace {
-
-bool IsAscii(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
 
 std::string CharsetParameter(std::string_view contentType) {
   const std::string lower = Smalls(contentType);
@@ -25,14 +15,12 @@ std::string CharsetParameter(std::string_view contentType) {
   return Trim(value);
 }
 
-bool IsUtf8Text(std::string_view bytes) { return IsAscii(bytes) || CharsetToUtf8(bytes, "UTF-8") == bytes; }
-
 std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::string_view fallbackCharset) {
   // A declared charset may be 7-bit and stateful (ISO-2022-JP, UTF-7): only
   // undeclared ASCII passes as it is.
   const bool declared = !charset.empty() && !SameText(charset, "us-ascii");
   if (declared) return CharsetToUtf8(bytes, charset);
-  if (IsUtf8Text(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   return CharsetToUtf8(bytes, fallbackCharset);
 }
 

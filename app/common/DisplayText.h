@@ -19,9 +19,6 @@ std::string CharsetParameter(std::string_view contentType);
 std::string TextToUtf8(std::string_view bytes, std::string_view charset,
                        std::string_view fallbackCharset = kDefaultFallbackCharset);
 
-// Whether bytes are well-formed UTF-8.
-bool IsUtf8Text(std::string_view bytes);
-
 // The local date-time as ISO 8601 ("2026-12-16T09:15:00"); empty for 0.
 std::string IsoDateTime(double dateTime);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "app/common/DisplayText.h"
 #include "coders/IdCoderMIME.h"
 #include "headers/IdCoderHeader.h"

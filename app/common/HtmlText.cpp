@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "headers/IdGlobal.h"
 
 namespace {

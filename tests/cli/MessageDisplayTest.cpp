@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/common/Big5Subject.h"
-#include "app/common/Charset.h"
+#include "platform/IdCharset.h"
 #include "app/common/HeaderText.h"
 #include "headers/IdDateTime.h"
 #include "message/IdMessage.h"

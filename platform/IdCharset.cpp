@@ -1,0 +1,254 @@
+#include "platform/IdCharset.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// One iconv conversion, closed with the object.
+class TCharsetConverter {
+public:
+  TCharsetConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~TCharsetConverter() {
+    if (Usable()) iconv_close(cd_);
+  }
+  TCharsetConverter(const TCharsetConverter&) = delete;
+  TCharsetConverter& operator=(const TCharsetConverter&) = delete;
+
+  bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole of in converted; each sequence that cannot be converted is
+  // skipped by one byte and replaced by replacement.
+  std::string ConvertAll(std::string_view in, std::string_view replacement) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a kept converter starts every text afresh
+    std::string out;
+    out.reserve(in.size() * 3 / 2);
+    while (!Convert(in, out)) {
+      out += replacement;
+      in.remove_prefix(1);
+    }
+    return out;
+  }
+
+private:
+  // Converts as much of in as it can into out; returns false at a byte
+  // sequence that cannot be converted, leaving in at that sequence.
+  bool Convert(std::string_view& in, std::string& out) {
+    char buffer[1024];
+    while (!in.empty()) {
+      char* inPtr = const_cast<char*>(in.data());
+      std::size_t inLeft = in.size();
+      char* outPtr = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      const int error = errno;
+      out.append(buffer, sizeof buffer - outLeft);
+      in.remove_prefix(in.size() - inLeft);
+      if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return false;
+      }
+    }
+    return true;
+  }
+
+  iconv_t cd_;
+};
+
+// Without a converter only ASCII can be carried faithfully.
+std::string AsciiOnly(std::string_view text, std::string_view replacement) {
+  std::string out;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80)
+      out += c;
+    else
+      out += replacement;
+  }
+  return out;
+}
+
+// iconv_open loads the module of a charset and iconv_close unloads it again
+// (mapping and unmapping a shared object); a mailbox list converts thousands
+// of values, so each converter is opened once and kept for the thread.
+TCharsetConverter& ConverterFor(const char* to, const char* from) {
+  constexpr std::size_t kMostKept = 32;  // charset names come from the messages: keep few
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<TCharsetConverter>> converters;
+  if (converters.size() >= kMostKept && converters.find({to, from}) == converters.end()) converters.clear();
+  std::unique_ptr<TCharsetConverter>& converter = converters[{to, from}];
+  if (!converter) converter = std::make_unique<TCharsetConverter>(to, from);
+  return *converter;
+}
+
+std::string Convert(const char* to, const char* from, std::string_view text, std::string_view replacement) {
+  TCharsetConverter& converter = ConverterFor(to, from);
+  if (!converter.Usable()) return AsciiOnly(text, replacement);
+  return converter.ConvertAll(text, replacement);
+}
+
+// Names mail programs write for charsets iconv knows under another name, as
+// they are found in mail (the left side in small letters).
+struct TCharsetAlias {
+  std::string_view mailName;
+  const char* iconvName;
+};
+constexpr std::array kCharsetAliases{
+    TCharsetAlias{"ks_c_5601-1987", "CP949"},  // Korean Outlook
+    TCharsetAlias{"ks_c_5601", "CP949"},
+    TCharsetAlias{"ks_c_5601-1989", "CP949"},
+    TCharsetAlias{"windows-949", "CP949"},
+    TCharsetAlias{"euc-kr", "CP949"},  // what Korean mail labelled EUC-KR holds: the UHC superset
+    TCharsetAlias{"mac-cyrillic", "MACCYRILLIC"},
+    TCharsetAlias{"mac-ukrainian", "MACUKRAINIAN"},
+    TCharsetAlias{"mac-roman", "MACINTOSH"},
+    TCharsetAlias{"mac-ce", "MAC-CENTRALEUROPE"},
+    TCharsetAlias{"mac-centraleurroman", "MAC-CENTRALEUROPE"},
+    TCharsetAlias{"unicode-1-1-utf-7", "UTF-7"},
+    TCharsetAlias{"unicode-2-0-utf-7", "UTF-7"},
+    TCharsetAlias{"unicode-1-1-utf-8", "UTF-8"},
+    TCharsetAlias{"unicode-2-0-utf-8", "UTF-8"},
+    TCharsetAlias{"utf8", "UTF-8"},
+    TCharsetAlias{"csutf8", "UTF-8"},
+    TCharsetAlias{"sjis", "SHIFT_JIS"},
+    TCharsetAlias{"shift-jis", "SHIFT_JIS"},
+    TCharsetAlias{"windows-31j", "CP932"},
+    TCharsetAlias{"ms932", "CP932"},
+    // GB2312 and GBK texts often hold characters only their supersets have.
+    TCharsetAlias{"gb2312", "GB18030"},
+    TCharsetAlias{"gb_2312-80", "GB18030"},
+    TCharsetAlias{"csgb2312", "GB18030"},
+    TCharsetAlias{"euc-cn", "GB18030"},
+    TCharsetAlias{"gbk", "GB18030"},
+    TCharsetAlias{"cp936", "GB18030"},
+    TCharsetAlias{"ms936", "GB18030"},
+    TCharsetAlias{"windows-936", "GB18030"},
+    TCharsetAlias{"ms950", "CP950"},
+    TCharsetAlias{"windows-950", "CP950"},
+    TCharsetAlias{"x-big5", "BIG5"},
+    // Visual (-e) and logical (-i) order say how the text is laid out, not
+    // which characters the bytes are.
+    TCharsetAlias{"iso-8859-8-i", "ISO-8859-8"},
+    TCharsetAlias{"iso-8859-8-e", "ISO-8859-8"},
+    TCharsetAlias{"iso-8859-6-i", "ISO-8859-6"},
+    TCharsetAlias{"iso-8859-6-e", "ISO-8859-6"},
+    TCharsetAlias{"iso8859-8-i", "ISO-8859-8"},
+    TCharsetAlias{"latin-1", "ISO-8859-1"},
+    TCharsetAlias{"iso-latin-1", "ISO-8859-1"},
+    TCharsetAlias{"8859-1", "ISO-8859-1"},
+    TCharsetAlias{"iso_8859-1", "ISO-8859-1"},
+    TCharsetAlias{"ascii", "US-ASCII"},
+    TCharsetAlias{"us_ascii", "US-ASCII"},
+    TCharsetAlias{"tis620", "TIS-620"},
+    TCharsetAlias{"koi8", "KOI8-R"},
+};
+
+std::string LowerTrimmed(std::string_view name) {
+  auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\''; };
+  while (!name.empty() && isEdge(name.front())) name.remove_prefix(1);
+  while (!name.empty() && isEdge(name.back())) name.remove_suffix(1);
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower;
+}
+
+const char* AliasFor(std::string_view lower) {
+  for (const TCharsetAlias& alias : kCharsetAliases)
+    if (alias.mailName == lower) return alias.iconvName;
+  return nullptr;
+}
+
+// Whether iconv can convert from the name (a kept converter answers once).
+bool IconvKnows(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return false;  // no "//TRANSLIT" from a message
+  return ConverterFor("UTF-8", name.c_str()).Usable();
+}
+
+// "cp-850", "cp_850", "windows_1252", "ibm-437": the number written apart.
+std::string NumberJoined(std::string_view lower) {
+  for (std::string_view prefix : {"cp-", "cp_", "cp ", "ibm-", "ibm_"}) {
+    if (lower.starts_with(prefix)) return "cp" + std::string(lower.substr(prefix.size()));
+  }
+  if (lower.starts_with("windows_")) return "windows-" + std::string(lower.substr(8));
+  if (lower.starts_with("win-")) return "windows-" + std::string(lower.substr(4));
+  return std::string(lower);
+}
+
+std::string KnownName(std::string_view lower) {
+  if (const char* alias = AliasFor(lower)) return alias;
+  std::string joined = NumberJoined(lower);
+  if (const char* alias = AliasFor(joined)) return alias;
+  if (IconvKnows(joined)) return joined;
+  return {};
+}
+
+// The length of the UTF-8 sequence at the front of bytes, 0 when it is not
+// well-formed.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong form
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string IconvCharsetName(std::string_view charset) {
+  const std::string lower = LowerTrimmed(charset);
+  if (lower.empty()) return {};
+  std::string name = KnownName(lower);
+  if (name.empty() && lower.starts_with("x-")) name = KnownName(std::string_view(lower).substr(2));
+  return name;
+}
+
+std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
+  const std::string name = IconvCharsetName(charset);
+  if (name.empty()) return IsValidUtf8(bytes) ? std::string(bytes) : AsciiOnly(bytes, kReplacementCharacter);
+  return Convert("UTF-8", name.c_str(), bytes, kReplacementCharacter);
+}
+
+std::string Big5ToUtf8(std::string_view big5) { return CharsetToUtf8(big5, "BIG5"); }
+
+std::string Utf8ToCharset(std::string_view utf8, std::string_view charset) {
+  const std::string name = IconvCharsetName(charset);
+  if (name.empty()) return AsciiOnly(utf8, "?");
+  // Transliteration writes "?" for a character the charset lacks.
+  return Convert((name + "//TRANSLIT").c_str(), "UTF-8", utf8, "?");
+}
+
+std::string Utf8ToBig5(std::string_view utf8) { return Utf8ToCharset(utf8, "BIG5"); }
+
+bool IsValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t length = Utf8SequenceLength(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}

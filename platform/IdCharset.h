@@ -1,0 +1,41 @@
+#pragma once
+// Mail texts travel as bytes in the charset their sender chose (Big5 for the
+// most part); they are converted to UTF-8 only where a reader needs Unicode
+// (the front ends, when they show a text; a file name given in RFC 2231
+// form). Conversion is glibc iconv, one converter per charset pair kept for
+// the thread. ASCII passes through unchanged.
+#include <string>
+#include <string_view>
+
+// The name iconv knows for a charset named in a message, or "" when there is
+// none: letter case, blanks and quotes around it are ignored, and the names
+// mail programs use for charsets iconv calls otherwise are mapped
+// ("ks_c_5601-1987" is CP949, "x-mac-cyrillic" MACCYRILLIC, "gb2312" the
+// GB18030 superset, "iso-8859-8-i" ISO-8859-8, "cp-850" CP850, "x-sjis"
+// SHIFT_JIS, "unicode-1-1-utf-7" UTF-7; an unknown "x-" name is tried without
+// its prefix).
+std::string IconvCharsetName(std::string_view charset);
+
+// The UTF-8 form of bytes in the named charset (any name IconvCharsetName
+// maps). Every byte sequence that is not valid in the charset (a stray lead
+// byte, a character cut off at the end) becomes one U+FFFD and the conversion
+// goes on after it. For a charset iconv does not know, text that is valid
+// UTF-8 is taken as it is; otherwise ASCII is kept and every other byte
+// becomes U+FFFD. Never throws for bad input.
+std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
+
+// CharsetToUtf8 from "BIG5".
+std::string Big5ToUtf8(std::string_view big5);
+
+// The form of UTF-8 text in the named charset; a character the charset lacks
+// becomes "?", and so does every byte that is not valid UTF-8. For an
+// unknown charset ASCII is kept and every other byte becomes "?".
+std::string Utf8ToCharset(std::string_view utf8, std::string_view charset);
+
+// Utf8ToCharset into "BIG5", for messages built from Unicode texts (a chosen
+// file name).
+std::string Utf8ToBig5(std::string_view utf8);
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
