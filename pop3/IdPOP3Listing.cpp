@@ -201,7 +201,7 @@ void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListing
   } catch (...) {
     // Answers still on their way would be read as the answers to the next
     // commands.
-    if (sender.InFlight()) pop3.DropSocket();
+    if (sender.InFlight()) pop3.DropOutOfStep();
     throw;
   }
 }

@@ -12,6 +12,7 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
+#include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "platform/IdCharset.h"
@@ -55,11 +56,11 @@ public:
       : options_(options), out_(out), err_(err) {}
 
   void Print(const TIdListedMessage& listed) {
-    std::string error = listed.Error;
+    const std::string& error = listed.Error;
     if (options_.Tsv) {
       WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
     } else {
-      const TListRow row = ListRowReporting(listed.Number, listed.Size, listed.Header, error);
+      const TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
       if (options_.Json)
         AddJson(row, error);
       else
@@ -163,7 +164,7 @@ void SaveAttachments(const TIdMessage& message, const std::string& dir, bool jso
     const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(Big5ToUtf8(attachment->SuggestedName)));
+        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(AttachmentNameText(*attachment)));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else
