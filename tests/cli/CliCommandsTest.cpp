@@ -131,7 +131,7 @@ TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
       EXPECT_EQ(2, rows[1].at("number"));
       EXPECT_EQ(200, rows[1].at("size"));
       EXPECT_EQ("Invalid size in LIST reply: 3 -7", rows[2].at("error"));
-      EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[2].at("subject"));
+      EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[2].at("subject_raw"));
     } else {
       const bool tsv = std::string(format) == "--tsv";
       std::istringstream lines(result.Out);

@@ -7,6 +7,7 @@
 
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 
 namespace {
@@ -56,10 +57,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 class Listing : public ::testing::Test {
 protected:
   void Open(ScriptedPop3Server& server) {
-    pop3.Host = "127.0.0.1";
-    pop3.Port = server.Port();
-    pop3.Username = "alice";
-    pop3.Password = "pw";
+    AimAt(pop3, server);
     pop3.ReadTimeout = 5000;  // a broken script fails instead of hanging
     pop3.OpenSession();
   }
