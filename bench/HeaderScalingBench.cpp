@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cli/HeaderText.h"
+#include "app/common/HeaderText.h"
 #include "app/common/Big5Subject.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdEMailAddress.h"
