@@ -151,7 +151,7 @@ TEST_F(MailboxTest, FieldsShowTheSelectedMessageAsItCame) {
   EXPECT_EQ(Finish(server), "");
 }
 
-TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
+TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndEmptiesTheAttachmentList) {
   ScriptedPop3Server server;
   ConnectAndList(server, {"first"},
                  script::Retr(1, Concat(Header("first"), {"", "line one", "\xB2\xC4\xA4\x47\xA6\xE6"})));
@@ -160,8 +160,7 @@ TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
   form->Button4->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("line one\n第二行"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("earlier.zip"));
+  EXPECT_EQ(form->ListView2->count(), 0) << "an earlier message's attachment must not be offered";
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -177,12 +176,13 @@ protected:
   }
 };
 
-TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndOnlyTheLastAttachment) {
+TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndEveryAttachmentWithItsSize) {
   ScriptedPop3Server server;
   ViewMessageWithParts(server);
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("中文\n測試"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("second.txt"));
+  ASSERT_EQ(form->ListView2->count(), 2);
+  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("first.bin  (3 位元組)"));
+  EXPECT_EQ(form->ListView2->item(1)->text(), QStringLiteral("second.txt  (5 位元組)"));
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -191,7 +191,7 @@ TEST_F(AttachmentTest, ClickSavesTheAttachmentWhereTheUserChose) {
   ViewMessageWithParts(server);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QListWidgetItem* item = form->ListView2->item(0);
+  QListWidgetItem* item = form->ListView2->item(1);
   form->ListView2->setCurrentItem(item);
 
   emit form->ListView2->itemClicked(item);  // cancelled: nothing changes
