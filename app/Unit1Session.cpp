@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <filesystem>
-#include <system_error>
 
 #include "app/Unit1.h"
 #include "app/common/TransferText.h"
@@ -46,16 +44,10 @@ void TForm1::StopCommand() {
 }
 
 // The attachments of a stopped fetch are incomplete or unwanted: their files
-// go, and so do the list items that would save them.
+// go, the partly written one too; those the attachment list offers stay.
 void TForm1::RemoveFetchedFiles() {
-  ListView2->clear();
-  for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
-    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) {
-      std::error_code ignored;
-      std::filesystem::remove(attachment->SavedFilePath, ignored);
-    }
-  }
   IdMessage1.ClearMessage();
+  RemoveUnusedTempFiles();
 }
 
 // --- download progress ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "coders/IdMessageCoderMIME.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -90,9 +91,11 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
 
 void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
   if ((line[0] == ' ' || line[0] == '\t') && !Headers.Empty()) {
+    // A field is kept up to its bound; further continuation lines are dropped.
     std::string& last = Headers[Headers.Count() - 1];
+    if (last.size() >= kMaxHeaderFieldBytes) return;
     last += ' ';
-    last.append(line.substr(1));
+    last.append(line.substr(1, kMaxHeaderFieldBytes - last.size()));
     return;
   }
   if (line[0] == ' ' || line[0] == '\t') line.remove_prefix(1);
@@ -138,27 +141,93 @@ TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const
   return TDecoding::None;
 }
 
-std::string TIdMessageDecoderMIME::NextBodyLine() {
-  if (FirstLine.empty()) return ReadPartLine();
-  std::string line = std::move(FirstLine);
+bool TIdMessageDecoderMIME::NextBodyPiece(std::string& piece, std::size_t most) {
+  if (FirstLine.empty()) return ReadPartPiece(piece, most);
+  piece = std::move(FirstLine);
   FirstLine.clear();
-  return line;
+  const bool ended = !FirstLineContinues;
+  FirstLineContinues = false;
+  return ended;
 }
+
+namespace {
+
+// Writes the content lines of a part, piece by piece, in the part's
+// transfer decoding.
+class TContentWriter {
+public:
+  using TDecoding = TIdMessageDecoderMIME::TDecoding;
+  TContentWriter(TDecoding decoding, TStream& destination) : decoding_(decoding), destination_(destination) {}
+
+  // The next bytes of the current line.
+  void Piece(std::string_view bytes) {
+    switch (decoding_) {
+      case TDecoding::Base64: base64_.DecodeLine(bytes, destination_); break;
+      case TDecoding::None: WriteStreamText(destination_, bytes); break;
+      case TDecoding::QuotedPrintable:
+        qpHeld_.append(bytes);
+        qpHeld_.erase(0, TIdDecoderQuotedPrintable::DecodeLineStart(qpHeld_, destination_));
+        break;
+    }
+  }
+  // The current line has ended.
+  void EndLine() {
+    switch (decoding_) {
+      case TDecoding::Base64: break;
+      case TDecoding::None: WriteStreamText(destination_, "\r\n"); break;
+      case TDecoding::QuotedPrintable:
+        TIdDecoderQuotedPrintable::DecodeLine(qpHeld_, destination_);
+        qpHeld_.clear();
+        break;
+    }
+  }
+  // A whole line, the usual case, without copies.
+  void Line(std::string_view line) {
+    switch (decoding_) {
+      case TDecoding::Base64: base64_.DecodeLine(line, destination_); break;
+      case TDecoding::None: WriteStreamLine(destination_, line); break;
+      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(line, destination_); break;
+    }
+  }
+  void Finish() { base64_.Finish(destination_); }
+
+private:
+  TDecoding decoding_;
+  TStream& destination_;
+  TIdBase64BodyDecoder base64_;
+  std::string qpHeld_;  // the quoted-printable characters of the line not yet decoded
+};
+
+}  // namespace
 
 std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
   messageEnded = false;
-  const TDecoding decoding = TransferDecoding();
   delimiter_ = "--" + Capitals(Boundary);
-  TIdBase64BodyDecoder base64;
+  TContentWriter content(TransferDecoding(), destination);
+  // A line longer than a piece is content whatever it holds: no boundary
+  // line or end line is that long.
+  const std::size_t most = std::max(kContentPieceBytes, delimiter_.size() + 2);
+  std::string line;
   for (;;) {
-    const std::string line = NextBodyLine();
+    if (!NextBodyPiece(line, most)) {
+      // POP3 dot-stuffing: the first piece holds the line's first character.
+      std::string_view first = line;
+      if (!first.empty() && first[0] == '.') first.remove_prefix(1);
+      content.Piece(first);
+      for (bool ended = false; !ended;) {
+        ended = ReadPartPiece(line, kContentPieceBytes);
+        content.Piece(line);
+      }
+      content.EndLine();
+      continue;
+    }
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
       break;
     }
     const TBoundaryLine boundary = ClassifyBoundaryLine(line);
     if (boundary == TBoundaryLine::Next) {
-      base64.Finish(destination);
+      content.Finish();
       return std::make_unique<TIdMessageDecoderMIME>(Owner());
     }
     if (boundary == TBoundaryLine::Close) {
@@ -166,15 +235,11 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
       if (Owner().MIMEBoundary.Count() > 0) Owner().MIMEBoundary.PopBoundary();
       break;
     }
-    std::string_view content = line;
-    if (!content.empty() && content[0] == '.') content.remove_prefix(1);  // POP3 dot-stuffing
-    switch (decoding) {
-      case TDecoding::Base64: base64.DecodeLine(content, destination); break;
-      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(content, destination); break;
-      case TDecoding::None: WriteStreamLine(destination, content); break;
-    }
+    std::string_view whole = line;
+    if (!whole.empty() && whole[0] == '.') whole.remove_prefix(1);  // POP3 dot-stuffing
+    content.Line(whole);
   }
-  base64.Finish(destination);
+  content.Finish();
   return nullptr;
 }
 

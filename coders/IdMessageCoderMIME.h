@@ -68,16 +68,21 @@ public:
 
   // A body line read before the decoder existed; empty when none.
   std::string FirstLine;
+  // FirstLine is only the first piece of a longer line, whose rest follows
+  // on SourceStream.
+  bool FirstLineContinues = false;
   // The message's own header fields stand for the part (no part header).
   bool BodyEncoded = false;
   // The boundary whose lines end this part (in capitals as extracted).
   std::string Boundary;
 
+  // How the part's content lines are decoded.
+  enum class TDecoding { None, Base64, QuotedPrintable };
+
 private:
   enum class TBoundaryLine { None, Next, Close };
-  enum class TDecoding { None, Base64, QuotedPrintable };
   TDecoding TransferDecoding() const;
-  std::string NextBodyLine();
+  bool NextBodyPiece(std::string& piece, std::size_t most);
   TBoundaryLine ClassifyBoundaryLine(std::string_view line) const;
   void AddHeaderLine(std::string_view line);
   void AdoptNestedBoundary();

@@ -156,7 +156,8 @@ TEST_F(ResponsiveTest, ASlowDownloadKeepsProcessingEventsAndDropsQueuedClicks) {
   Watcher watcher([&] {
     if (form->Button4->isEnabled()) return;
     if (++ticksWhileBusy == 1) QueueClick(form->Button4);
-    if (progress.isEmpty() || progress.last() != form->StatusLabel->text()) progress << form->StatusLabel->text();
+    const QString shown = form->StatusLabel->text();
+    if (!shown.isEmpty() && (progress.isEmpty() || progress.last() != shown)) progress << shown;
   });
   form->Button4->click();
   QApplication::processEvents();
@@ -203,7 +204,7 @@ TEST_F(ResponsiveTest, EscStopsADownloadAndLeavesNoTemporaryFile) {
 
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
-  EXPECT_LE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "the complete attachment's file is gone";
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_EQ(form->StatusLabel->text(), TForm1::kStoppedText);
   EXPECT_FALSE(form->IdPOP31.IsConnected());
   EXPECT_FALSE(form->Button1->isHidden());

@@ -1,9 +1,10 @@
-#include "app/cli/HeaderText.h"
+#include "app/common/HeaderText.h"
 
 #include <cmath>
 #include <vector>
 
 #include "platform/IdCharset.h"
+#include "app/common/DisplayText.h"
 #include "coders/IdCoderMIME.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdDateTime.h"
@@ -88,10 +89,6 @@ std::vector<TPiece> JoinWords(const std::vector<TPiece>& pieces) {
   return joined;
 }
 
-bool IsValidUtf8(std::string_view text) { return CharsetToUtf8(text, "UTF-8") == text; }
-
-std::string PlainToUtf8(std::string_view text) { return IsValidUtf8(text) ? std::string(text) : Big5ToUtf8(text); }
-
 // The zone after the date-time, as a fraction of a day east of UTC.
 TDateTime ZoneOffset(std::string_view rest) {
   struct TZoneName {
@@ -110,10 +107,10 @@ TDateTime ZoneOffset(std::string_view rest) {
 
 }  // namespace
 
-std::string DecodeHeaderToUtf8(std::string_view value) {
+std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset) {
   std::string out;
   for (const TPiece& piece : JoinWords(SplitPieces(value)))
-    out += piece.Encoded ? CharsetToUtf8(piece.Bytes, piece.Charset) : PlainToUtf8(piece.Bytes);
+    out += piece.Encoded ? CharsetToUtf8(piece.Bytes, piece.Charset) : TextToUtf8(piece.Bytes, {}, fallbackCharset);
   return out;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Header values as a reader expects them in UTF-8, for the tab-separated list
-// that tools compare with other mail readers: every RFC 2047 encoded word
-// decoded, whatever its charset, and the Date as Unix seconds.
+// Header values as a reader expects them in UTF-8: every RFC 2047 encoded
+// word decoded, whatever its charset, and the Date as Unix seconds.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/common/DisplayText.h"
 
 // The value with every encoded word "=?charset?B|Q?text?=" decoded and
 // converted to UTF-8 (an RFC 2231 language suffix "charset*lang" is ignored).
@@ -13,9 +14,9 @@
 // adjacent words of one charset are joined before conversion, so a character
 // split across two words comes out whole. Base64 without its "=" padding is
 // accepted. A word that does not decode (bad Base64) stays as it is. Text
-// outside the words stays; when it is not valid UTF-8 it is read as Big5.
-// Invalid bytes of a charset become U+FFFD. Never throws.
-std::string DecodeHeaderToUtf8(std::string_view value);
+// outside the words stays; when it is not valid UTF-8 it is read in
+// fallbackCharset. Invalid bytes of a charset become U+FFFD. Never throws.
+std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset = kDefaultFallbackCharset);
 
 // Unix seconds of a Date header value: the date-time as written, taken to UTC
 // with its zone (numeric "+hhmm", or a name of RFC 822: UT, GMT, Z, EST, EDT,
