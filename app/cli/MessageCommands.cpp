@@ -125,7 +125,7 @@ void SaveAttachments(const TIdMessage& message, const std::string& dir, bool jso
     const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(Big5ToUtf8(attachment->SuggestedName)));
+        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(attachment->SuggestedNameUtf8));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else

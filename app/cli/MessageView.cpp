@@ -41,7 +41,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
   TPartView view;
   view.Attachment = true;
   view.ContentType = attachment.ContentType();
-  view.Name = Big5ToUtf8(attachment.SuggestedName);
+  view.Name = attachment.SuggestedNameUtf8;
   view.Path = attachment.SavedFilePath;
   view.Size = FileSize(attachment.SavedFilePath);
   return view;
