@@ -169,3 +169,24 @@ void TIdDecoderQuotedPrintable::DecodeLine(std::string_view line, TStream& strea
   DecodeEscapes(std::string_view(tail, tailSize + 2), 0, tailSize + 2, o);
   stream.Write(out, o - out);
 }
+
+std::size_t TIdDecoderQuotedPrintable::DecodeLineStart(std::string_view text, TStream& stream) {
+  // The final run of blanks (and CRs) may turn out to end the line, where it
+  // is dropped; an escape started before stop reads at most four characters
+  // on ("=20" and a line break), which must lie before that run.
+  constexpr std::size_t kEscapeReach = 4;
+  std::size_t held = text.size();
+  while (held > 0 && IsTrailingBlank(text[held - 1])) --held;
+  if (text.size() - held > kMaxHeldBlanks) held = text.size();
+  if (held <= kEscapeReach) return 0;
+  const std::size_t stop = held - kEscapeReach;
+  constexpr std::size_t kBlockChars = 16 * 1024;
+  char out[kBlockChars + kSlack];
+  std::size_t i = 0;
+  while (i < stop) {
+    char* o = out;
+    i = DecodeEscapes(text, i, std::min(stop, i + kBlockChars), o);
+    if (o != out) stream.Write(out, o - out);
+  }
+  return i;
+}

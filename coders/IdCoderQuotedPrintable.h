@@ -28,4 +28,14 @@ public:
   // line and CR LF would), straight into stream, without a decoder object;
   // short lines need no allocation.
   static void DecodeLine(std::string_view line, TStream& stream);
+
+  // Decodes the front of a line whose end has not been read yet, as much of
+  // text (the line's bytes so far) as the rest of the line cannot change,
+  // into stream, and returns how many characters of text that took. The
+  // others (an escape the text may cut, a final run of blanks that may end
+  // the line) go in front of the line's next bytes; DecodeLine decodes what
+  // is left at the line's end. A run of blanks longer than
+  // kMaxHeldBlanks is decoded as it stands, not held back.
+  static std::size_t DecodeLineStart(std::string_view text, TStream& stream);
+  static constexpr std::size_t kMaxHeldBlanks = 65536;
 };

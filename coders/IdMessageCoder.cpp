@@ -57,14 +57,27 @@ TStrings TIdMessageDecoderList::PartDecoderNames() {
 
 // --- the decoder base -------------------------------------------------------
 
-std::string TIdMessageDecoder::ReadPartLine() {
+TIdTCPStream* TIdMessageDecoder::ConnectionSource() {
   // Asked once per source, not once per line.
   if (SourceStream.get() != kindOf_) {
     kindOf_ = SourceStream.get();
     connection_ = dynamic_cast<TIdTCPStream*>(SourceStream.get());
   }
-  if (connection_ != nullptr) return ReadConnectionLine(*connection_, -1);
-  return ReadStreamLine(*SourceStream, -1, false);
+  return connection_;
+}
+
+std::string TIdMessageDecoder::ReadPartLine() {
+  if (TIdTCPStream* connection = ConnectionSource())
+    return connection->Connection().ReadLineKeeping(kMaxHeaderFieldBytes);
+  std::string line, skipped;
+  bool ended = ReadStreamPiece(*SourceStream, line, kMaxHeaderFieldBytes);
+  while (!ended) ended = ReadStreamPiece(*SourceStream, skipped, kContentPieceBytes);
+  return line;
+}
+
+bool TIdMessageDecoder::ReadPartPiece(std::string& piece, std::size_t most) {
+  if (TIdTCPStream* connection = ConnectionSource()) return connection->Connection().ReadLinePiece(piece, most);
+  return ReadStreamPiece(*SourceStream, piece, most);
 }
 
 std::string TIdMessageDecoder::HeaderValue(std::string_view name) const {
@@ -141,6 +154,22 @@ std::string ReadSeekableLine(TStream& stream, int maxLength, bool errorAtEnd) {
 }
 
 }  // namespace
+
+bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most) {
+  const std::int64_t start = stream.Position();
+  const std::int64_t size = stream.Size();
+  if (start >= size) {
+    piece.clear();
+    return true;
+  }
+  std::int64_t consumed = 0;
+  const auto limit = static_cast<std::int64_t>(most == 0 ? 1 : most);
+  piece = ReadChunkedLine(stream, limit, consumed);
+  stream.SetPosition(start + consumed);
+  // Consumed beyond the piece: its line end; else the line goes on, unless
+  // the stream has nothing more.
+  return consumed > static_cast<std::int64_t>(piece.size()) || start + consumed >= size;
+}
 
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength) {
   static const std::string kLF = "\n";

@@ -46,9 +46,16 @@ public:
   // next part (without SourceStream, header unread), or nullptr.
   virtual std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) = 0;
 
-  // One line of SourceStream without its line end (ReadStreamLine with no
-  // limit of its own); an empty text at the end of a memory or file stream.
+  // One line of SourceStream without its line end, of any length: its first
+  // kMaxHeaderFieldBytes bytes are returned, the rest is read and dropped
+  // (lines read whole are header lines, which are kept up to that bound; a
+  // body line is read in pieces with ReadPartPiece). An empty text at the end
+  // of a memory or file stream.
   std::string ReadPartLine();
+  // The next piece of the current line of SourceStream, at most most bytes:
+  // true when it ends the line (see TIdTCPConnection::ReadLinePiece and
+  // ReadStreamPiece).
+  bool ReadPartPiece(std::string& piece, std::size_t most);
   // The value of the first "name=value" entry of Headers whose name equals
   // name without regard to case; empty when there is none.
   std::string HeaderValue(std::string_view name) const;
@@ -75,6 +82,8 @@ protected:
   bool SourceExhausted();
 
 private:
+  TIdTCPStream* ConnectionSource();
+
   TIdMessage& owner_;
   const TStream* kindOf_ = nullptr;       // the source connection_ was found for
   TIdTCPStream* connection_ = nullptr;    // SourceStream as a connection stream, or nullptr
@@ -124,6 +133,20 @@ public:
 // without it, returns an empty text.
 std::string ReadStreamLine(TStream& stream, int maxLength = -1, bool errorAtEnd = true);
 inline constexpr std::int64_t kStreamLineChunk = 2048;
+
+// The next piece of the current line of a stream that is not a connection
+// stream: at most most bytes (at least 1), the line ends as ReadStreamLine
+// has them. Returns true when the piece ends the line (its line end
+// consumed, or the stream's end reached: then the piece may be empty).
+bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most);
+
+// Message content is read without a line limit. Lines that must be held
+// whole (header lines) are kept up to this many bytes per unfolded field;
+// the rest of such a line is read and dropped, and the message reads on.
+inline constexpr std::size_t kMaxHeaderFieldBytes = std::size_t{1} << 20;
+// Body lines are read, decoded and written in pieces of at most this size,
+// so a line of any length costs no more memory than this.
+inline constexpr std::size_t kContentPieceBytes = 65536;
 
 // ReadStreamLine of a connection stream.
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength = -1);

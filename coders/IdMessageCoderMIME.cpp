@@ -1,5 +1,6 @@
 #include "coders/IdMessageCoderMIME.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -185,9 +186,11 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
 
 void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
   if ((line[0] == ' ' || line[0] == '\t') && !Headers.Empty()) {
+    // A field is kept up to its bound; further continuation lines are dropped.
     std::string& last = Headers[Headers.Count() - 1];
+    if (last.size() >= kMaxHeaderFieldBytes) return;
     last += ' ';
-    last.append(line.substr(1));
+    last.append(line.substr(1, kMaxHeaderFieldBytes - last.size()));
     return;
   }
   if (line[0] == ' ' || line[0] == '\t') line.remove_prefix(1);
@@ -249,41 +252,134 @@ TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const
   return TDecoding::None;
 }
 
-std::string TIdMessageDecoderMIME::NextBodyLine() {
-  if (FirstLine.empty()) return ReadPartLine();
-  std::string line = std::move(FirstLine);
+bool TIdMessageDecoderMIME::NextBodyPiece(std::string& piece, std::size_t most) {
+  if (FirstLine.empty()) return ReadPartPiece(piece, most);
+  piece = std::move(FirstLine);
   FirstLine.clear();
-  return line;
+  const bool ended = !FirstLineContinues;
+  FirstLineContinues = false;
+  return ended;
 }
 
-// Uuencoded content: the lines between "begin" and "end"; what lies outside
-// them is not the file.
-void TIdMessageDecoderMIME::DecodeUuencodeLine(std::string_view line, TStream& destination) {
-  const std::string trimmed = Trim(line);
-  if (uuencodeState_ == TUuencodeState::Ended) return;
-  if (uuencodeState_ == TUuencodeState::BeforeBegin) {
-    if (trimmed.size() >= 6 && SameText(std::string_view(trimmed).substr(0, 6), "begin ")) uuencodeState_ = TUuencodeState::Inside;
-    return;
+namespace {
+
+// Uuencoded content (x-uuencode): the lines between "begin" and "end"; what
+// lies outside them is not the file.
+class TUuencodeLines {
+public:
+  void Line(std::string_view line, TStream& destination) {
+    const std::string_view trimmed = TrimBlanks(line);
+    switch (state_) {
+      case TState::BeforeBegin:
+        if (trimmed.size() >= 6 && SameText(trimmed.substr(0, 6), "begin ")) state_ = TState::Inside;
+        break;
+      case TState::Inside:
+        if (SameText(trimmed, "end"))
+          state_ = TState::Ended;
+        else if (!trimmed.empty())
+          TIdDecoderUUE::DecodeLine(line, destination);
+        break;
+      case TState::Ended: break;
+    }
   }
-  if (SameText(trimmed, "end")) {
-    uuencodeState_ = TUuencodeState::Ended;
-    return;
+
+private:
+  static std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
   }
-  if (!trimmed.empty()) TIdDecoderUUE::DecodeLine(line, destination);
+  enum class TState { BeforeBegin, Inside, Ended };
+  TState state_ = TState::BeforeBegin;
+};
+
+// Writes the content lines of a part, piece by piece, in the part's
+// transfer decoding.
+class TContentWriter {
+public:
+  using TDecoding = TIdMessageDecoderMIME::TDecoding;
+  TContentWriter(TDecoding decoding, TStream& destination) : decoding_(decoding), destination_(destination) {}
+
+  // The next bytes of the current line.
+  void Piece(std::string_view bytes) {
+    switch (decoding_) {
+      case TDecoding::Base64: base64_.DecodeLine(bytes, destination_); break;
+      case TDecoding::None: WriteStreamText(destination_, bytes); break;
+      case TDecoding::QuotedPrintable:
+        qpHeld_.append(bytes);
+        qpHeld_.erase(0, TIdDecoderQuotedPrintable::DecodeLineStart(qpHeld_, destination_));
+        break;
+      case TDecoding::Uuencode: break;  // no encoded line is that long
+    }
+  }
+  // The current line has ended.
+  void EndLine() {
+    switch (decoding_) {
+      case TDecoding::Base64: break;
+      case TDecoding::None: WriteStreamText(destination_, "\r\n"); break;
+      case TDecoding::QuotedPrintable:
+        TIdDecoderQuotedPrintable::DecodeLine(qpHeld_, destination_);
+        qpHeld_.clear();
+        break;
+      case TDecoding::Uuencode: break;
+    }
+  }
+  // A whole line, the usual case, without copies.
+  void Line(std::string_view line) {
+    switch (decoding_) {
+      case TDecoding::Base64: base64_.DecodeLine(line, destination_); break;
+      case TDecoding::None: WriteStreamLine(destination_, line); break;
+      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(line, destination_); break;
+      case TDecoding::Uuencode: uuencode_.Line(line, destination_); break;
+    }
+  }
+  void Finish() { base64_.Finish(destination_); }
+
+private:
+  TDecoding decoding_;
+  TStream& destination_;
+  TIdBase64BodyDecoder base64_;
+  TUuencodeLines uuencode_;
+  std::string qpHeld_;  // the quoted-printable characters of the line not yet decoded
+};
+
+// The longest line that can be a boundary line of the stack: longer lines
+// are content whatever they hold.
+std::size_t LongestBoundaryLine(const TIdMIMEBoundary& stack) {
+  constexpr std::size_t kPaddingKept = 64;  // transport padding after a boundary line
+  std::size_t longest = 4;                  // "----" of a single encoded part
+  for (int depth = 0; depth < stack.Count(); ++depth)
+    longest = std::max(longest, stack.Boundary(depth).size() + 4 + kPaddingKept);
+  return longest;
 }
+
+}  // namespace
 
 std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
   messageEnded = false;
   const TDecoding decoding = TransferDecoding();
-  // Line by line content of an attachment ends with the last line, not with
+  // Line by line content of an attachment ends with its last line, not with
   // the line break that belongs to the boundary line after it.
   TLastLineBreakDropped attachmentBytes(destination);
   const bool byLines = decoding == TDecoding::None || decoding == TDecoding::QuotedPrintable;
-  TStream& out = (PartKind == pkAttachment && byLines) ? static_cast<TStream&>(attachmentBytes) : destination;
-  TIdBase64BodyDecoder base64;
-  uuencodeState_ = TUuencodeState::BeforeBegin;
+  TContentWriter content(decoding, PartKind == pkAttachment && byLines ? attachmentBytes : destination);
+  // A line longer than a piece is content whatever it holds: no boundary
+  // line or end line is that long.
+  const std::size_t most = std::max(kContentPieceBytes, LongestBoundaryLine(Owner().MIMEBoundary));
+  std::string line;
   for (;;) {
-    const std::string line = NextBodyLine();
+    if (!NextBodyPiece(line, most)) {
+      // POP3 dot-stuffing: the first piece holds the line's first character.
+      std::string_view first = line;
+      if (!first.empty() && first[0] == '.') first.remove_prefix(1);
+      content.Piece(first);
+      for (bool ended = false; !ended;) {
+        ended = ReadPartPiece(line, kContentPieceBytes);
+        content.Piece(line);
+      }
+      content.EndLine();
+      continue;
+    }
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
       // A multipart body still open at the end of the message was cut off.
@@ -292,23 +388,18 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
     }
     const TBoundaryLine boundary = ClassifyBoundaryLine(line);
     if (boundary == TBoundaryLine::Next) {
-      base64.Finish(destination);
+      content.Finish();
       return std::make_unique<TIdMessageDecoderMIME>(Owner());
     }
     if (boundary == TBoundaryLine::Close) {
       if (Owner().MIMEBoundary.Count() > 0) Owner().MIMEBoundary.PopBoundary();
       break;
     }
-    std::string_view content = line;
-    if (!content.empty() && content[0] == '.') content.remove_prefix(1);  // POP3 dot-stuffing
-    switch (decoding) {
-      case TDecoding::Base64: base64.DecodeLine(content, destination); break;
-      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(content, out); break;
-      case TDecoding::Uuencode: DecodeUuencodeLine(content, destination); break;
-      case TDecoding::None: WriteStreamLine(out, content); break;
-    }
+    std::string_view whole = line;
+    if (!whole.empty() && whole[0] == '.') whole.remove_prefix(1);  // POP3 dot-stuffing
+    content.Line(whole);
   }
-  base64.Finish(destination);
+  content.Finish();
   return nullptr;
 }
 

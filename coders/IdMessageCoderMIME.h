@@ -82,25 +82,26 @@ public:
 
   // A body line read before the decoder existed; empty when none.
   std::string FirstLine;
+  // FirstLine is only the first piece of a longer line, whose rest follows
+  // on SourceStream.
+  bool FirstLineContinues = false;
   // The message's own header fields stand for the part (no part header).
   bool BodyEncoded = false;
   // The boundary whose lines end this part (in capitals as extracted).
   std::string Boundary;
 
+  // How the part's content lines are decoded.
+  enum class TDecoding { None, Base64, QuotedPrintable, Uuencode };
+
 private:
   enum class TBoundaryLine { None, Next, Close };
-  enum class TDecoding { None, Base64, QuotedPrintable, Uuencode };
-  enum class TUuencodeState { BeforeBegin, Inside, Ended };
   TDecoding TransferDecoding() const;
-  std::string NextBodyLine();
+  bool NextBodyPiece(std::string& piece, std::size_t most);
   // Which boundary line the line is; a line of an outer boundary takes the
   // levels inside it off the stack.
   TBoundaryLine ClassifyBoundaryLine(std::string_view line);
-  void DecodeUuencodeLine(std::string_view line, TStream& destination);
   void AddHeaderLine(std::string_view line);
   void AdoptNestedBoundary();
-
-  TUuencodeState uuencodeState_ = TUuencodeState::BeforeBegin;
 };
 
 // Base64 decoding of a part body line by line: characters outside the Base64

@@ -42,6 +42,9 @@ class EIdConnectTimeout : public EIdException { using EIdException::EIdException
 class EIdConnectException : public EIdException { using EIdException::EIdException; };
 class EIdClosedSocket : public EIdException { using EIdException::EIdException; };
 class EIdEndOfStream : public EIdException { using EIdException::EIdException; };
+// A command the connection would not send: a line break or NUL inside a
+// command line, or (POP3) a command that is not one of the reading commands.
+class EIdCommandRefused : public EIdException { using EIdException::EIdException; };
 
 // TLS: a handshake or a record that failed; the peer's certificate refused;
 // a server that would not start TLS when asked to.

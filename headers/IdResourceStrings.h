@@ -20,6 +20,7 @@ inline constexpr const char* StatusDisconnecting = "Disconnecting.";
 inline constexpr const char* StatusText = "%s";
 inline constexpr const char* AntiFreezeOnlyOne = "Only one TIdAntiFreeze can exist per program.";
 inline constexpr const char* EndOfStream = "End of stream: %s at %d";
+inline constexpr const char* UnsafeCommandLine = "Command not sent: it holds a CR, LF or NUL byte.";
 // TLS (a reason, when there is one, follows after ": ")
 inline constexpr const char* TLSSetupFailed = "TLS setup failed";
 inline constexpr const char* TLSCAFileFailed = "Cannot load CA file \"%s\"";
@@ -34,6 +35,7 @@ inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3
 inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
 inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 inline constexpr const char* POP3STLSRefused = "Server refused STLS";
+inline constexpr const char* POP3CommandNotAllowed = "Command not sent: this client only reads mail";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =
     "TIdMessagePart can not be created.  Use descendant classes. ";

@@ -1,9 +1,11 @@
 #include "message/IdMessageClient.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "coders/IdHeaderUnicode.h"
 #include "coders/IdMessageCoder.h"
+#include "coders/IdMessageCoderMIME.h"
 #include "coders/IdTCPStream.h"
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
@@ -34,36 +36,113 @@ bool StartsWithTwoDots(const std::string& line) { return line.size() >= 2 && lin
 
 }  // namespace
 
+// The bounds of a message header: each unfolded field up to
+// kMaxHeaderFieldBytes, the whole header up to kMaxHeaderBytes and
+// kMaxHeaderLines lines. A line past a bound is cut or dropped; the
+// message reads on.
+class TIdMessageClient::THeaderBounds {
+public:
+  // Cuts line to what the bounds leave of it; false when nothing of it is kept.
+  bool Keep(std::string& line) {
+    const bool continuation = line[0] == ' ' || line[0] == '\t';
+    if (!continuation) field_ = 0;
+    const std::size_t room = field_ < kMaxHeaderFieldBytes ? kMaxHeaderFieldBytes - field_ : 0;
+    if (line.size() > room) line.resize(room);
+    if (line.empty() || (continuation && line.size() == 1) || total_ + line.size() > kMaxHeaderBytes ||
+        lines_ >= kMaxHeaderLines) {
+      field_ = kMaxHeaderFieldBytes;  // the field's continuation lines go too
+      return false;
+    }
+    field_ += line.size();
+    total_ += line.size();
+    ++lines_;
+    return true;
+  }
+
+private:
+  std::size_t field_ = 0;
+  std::size_t total_ = 0;
+  std::size_t lines_ = 0;
+};
+
 std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
   std::string line;
-  for (;;) {
-    line = ReadLine();
-    if (altTerminator.empty() && line == ".") break;
-    if (line == altTerminator) break;
-    if (!line.empty()) message.RawHeaders.Add(line);
+  try {
+    THeaderBounds bounds;
+    for (;;) {
+      line = ReadLineKeeping(kMaxHeaderFieldBytes);
+      if (altTerminator.empty() && line == ".") break;
+      if (line == altTerminator) break;
+      if (!line.empty() && bounds.Keep(line)) message.RawHeaders.Add(std::move(line));
+    }
+  } catch (...) {
+    DropOutOfStep();  // the rest of the message is still on its way
+    throw;
   }
-  message.ApplyHeaders();
+  try {
+    message.ApplyHeaders();
+  } catch (...) {
+    if (line != ".") DropOutOfStep();  // the body is still on its way
+    throw;
+  }
   return line;
 }
 
 void TIdMessageClient::ReadMessageBody(TIdMessage& message, const std::string& delimiter) {
-  if (message.NoDecode) {
-    CaptureLines(&message.Body, delimiter);
-    return;
+  try {
+    if (message.NoDecode) {
+      CaptureLines(&message.Body, delimiter);
+      return;
+    }
+    ReadBodyLines(message, delimiter);
+  } catch (...) {
+    DropOutOfStep();  // the rest of the message is still on its way
+    throw;
   }
+}
+
+void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& delimiter) {
   ReadWork work(*this);
   bool messageEnded = false;
+  std::string line;
   while (!messageEnded) {
-    std::string line = ReadLine();
-    if (line == delimiter) break;
+    // A first piece this long holds any line that ends the message or
+    // starts a part; a longer line is content.
+    const bool ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
+    if (ended && line == delimiter) break;
     if (auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line)) {
+      if (!ended) ContinueFirstLine(*decoder);
       DecodeParts(message, std::move(decoder), messageEnded);
       continue;
     }
     if (StartsWithTwoDots(line)) line.erase(0, 1);
+    if (!ended) line += ReadRestOfLine();
     message.Body.Add(std::move(line));
   }
+}
+
+// A part that starts with a line longer than its first piece: a decoder
+// that took the piece as its first body line reads the rest of the line as
+// its continuation; for any other the rest is dropped.
+void TIdMessageClient::ContinueFirstLine(TIdMessageDecoder& decoder) {
+  auto* mime = dynamic_cast<TIdMessageDecoderMIME*>(&decoder);
+  if (mime != nullptr && !mime->FirstLine.empty()) {
+    mime->FirstLineContinues = true;
+    return;
+  }
+  std::string skipped;
+  while (!ReadLinePiece(skipped, kContentPieceBytes)) {
+  }
+}
+
+std::string TIdMessageClient::ReadRestOfLine() {
+  std::string rest, piece;
+  for (bool ended = false; !ended;) {
+    ended = ReadLinePiece(piece, kContentPieceBytes);
+    rest += piece;
+  }
+  return rest;
 }
 
 void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,

@@ -7,8 +7,9 @@
 //   if (client.ReadMessageHeader(message, "").empty())
 //     client.ReadMessageBody(message, ".");
 //
-// Lines are read with ReadLine (LF-terminated; MaxLineLength, MaxLineAction
-// and ReadTimeout apply) and arrive dot-stuffed, as POP3 sends them: a line
+// Lines are LF-terminated, of any length (MaxLineLength applies to the
+// server's replies, not to message content; ReadTimeout applies), and arrive
+// dot-stuffed, as POP3 sends them: a line
 // that starts with "." has had one more "." put in front, and the line "."
 // ends the message.
 //
@@ -25,9 +26,16 @@
 // then ReadMessageHeader(message, "") and ReadMessageBody(message, ".") on a
 // client over that handler.
 //
+// Header lines are kept up to kMaxHeaderFieldBytes per unfolded field and
+// kMaxHeaderBytes / kMaxHeaderLines in all; the rest is read and dropped.
+// Body lines of any length stream into their part in pieces.
+//
 // Failures pass through unchanged (connection errors, decoder errors, the
 // file-creation error); the message keeps what was stored before: header
-// lines read so far, body lines and complete parts. Read work (wmRead)
+// lines read so far, body lines and complete parts. A failure while lines
+// are read leaves the rest of the message unread, out of step with the
+// server: the connection is closed first (DropOutOfStep), so the next
+// command fails with "Not Connected" and connecting again works. Read work (wmRead)
 // brackets each of the two reads, also when they fail.
 #include <memory>
 #include <string>
@@ -70,6 +78,17 @@ protected:
                                                                 std::unique_ptr<TIdMessageDecoder> decoder,
                                                                 bool& messageEnded);
 
+public:
+  // A header is kept up to these bounds (and each unfolded field up to
+  // kMaxHeaderFieldBytes, IdMessageCoder.h); lines past them are read and
+  // dropped, and the message reads on.
+  static constexpr std::size_t kMaxHeaderBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMaxHeaderLines = 65536;
+
 private:
+  class THeaderBounds;
+  void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
+  void ContinueFirstLine(TIdMessageDecoder& decoder);
+  std::string ReadRestOfLine();
   void DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder, bool& messageEnded);
 };

@@ -31,5 +31,19 @@ void TIdAntiFreeze::DoProcess(bool idle, bool override) {
   if (!InUse()) return;
   TIdAntiFreeze* af = Instance();
   if (!(idle || !af->OnlyWhenIdle || override)) return;
-  if (af->OnProcessMessages) af->OnProcessMessages(af->ApplicationHasPriority);
+  af->RunHook();
+}
+
+void TIdAntiFreeze::DoProcessWhileBusy() {
+  if (!InUse()) return;
+  TIdAntiFreeze* af = Instance();
+  if (Clock::now() - af->lastRun_ < std::chrono::milliseconds(af->BusyInterval)) return;
+  af->RunHook();
+}
+
+// The time is taken when the hook returns: a hook that took long (a dialog
+// shown from it) does not make the next busy step due at once.
+void TIdAntiFreeze::RunHook() {
+  if (OnProcessMessages) OnProcessMessages(ApplicationHasPriority);
+  lastRun_ = Clock::now();
 }

@@ -10,6 +10,48 @@
 
 TIdPOP3::TIdPOP3() { Port = kDefaultPort; }
 
+const std::vector<std::string_view>& TIdPOP3::ReadingCommands() {
+  static const std::vector<std::string_view> commands = {"USER", "PASS", "APOP", "STLS", "CAPA", "STAT",
+                                                         "LIST", "UIDL", "TOP",  "RETR", "NOOP", "QUIT"};
+  return commands;
+}
+
+namespace {
+
+// The command word of a line: up to its first blank.
+std::string_view CommandWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+bool IsReadingCommand(std::string_view word) {
+  for (const std::string_view allowed : TIdPOP3::ReadingCommands())
+    if (SameText(word, allowed)) return true;
+  return false;
+}
+
+// The refusal names the command word only when it looks like one: a word
+// cut out of a broken line could be part of a password.
+[[noreturn]] void RefuseCommand(std::string_view word) {
+  const bool plain = !word.empty() && word.size() <= 4 &&
+                     word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == word.npos;
+  throw EIdCommandRefused(plain ? std::string(RSIdText::POP3CommandNotAllowed) + ": " + std::string(word)
+                                : std::string(RSIdText::POP3CommandNotAllowed));
+}
+
+}  // namespace
+
+// Whole lines only, each a reading command without CR, LF or NUL inside;
+// checked all before anything of a batch is sent.
+void TIdPOP3::CheckOutgoing(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find("\r\n");
+    if (end == std::string_view::npos) RefuseCommand({});
+    const std::string_view line = bytes.substr(0, end);
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+      throw EIdCommandRefused(RSIdText::UnsafeCommandLine);
+    if (!IsReadingCommand(CommandWord(line))) RefuseCommand(CommandWord(line));
+    bytes.remove_prefix(end + 2);
+  }
+}
+
 void TIdPOP3::OpenConnection(int timeout) { OpenSession(timeout); }
 
 void TIdPOP3::CloseConnection() { CloseSession(); }

@@ -36,7 +36,18 @@
 //   EIdTLSError "TLS needs a TLS socket handler" when TLS is asked for on a
 //   connection whose assigned IOHandler is not a TIdSSLIOHandlerSocket.
 // A failed handshake closes the socket: nothing, not even QUIT, follows it.
+//
+// Read-only by construction: every byte the client writes passes
+// CheckOutgoing, which lets through only whole CR LF lines whose command is
+// one of ReadingCommands (USER, PASS, APOP, STLS, CAPA, STAT, LIST, UIDL,
+// TOP, RETR, NOOP, QUIT); anything else (DELE, RSET, a line without its
+// CR LF) raises EIdCommandRefused "Command not sent: this client only reads
+// mail" before a byte reaches the socket. A user name or password holding
+// CR, LF or NUL is refused the same way (WriteLine), so it cannot carry a
+// second command.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "message/IdMessageClient.h"
 
@@ -109,10 +120,17 @@ public:
   // Reads a reply, turns "+OK"/"-ERR" into 1/2 and checks it.
   TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes) override;
 
+  // The commands the client may send, in capitals.
+  static const std::vector<std::string_view>& ReadingCommands();
+
   // The APOP digest: 32 lower-case hex digits of MD5(timestamp + password).
   static std::string APOPDigest(const std::string& timestamp, const std::string& password);
   // The <...> timestamp of a greeting text, empty when it has none.
   static std::string GreetingTimestamp(const std::string& greeting);
+
+protected:
+  // Lets through whole lines of reading commands only (above).
+  void CheckOutgoing(std::string_view bytes) override;
 
 private:
   void PrepareIOHandler();

@@ -27,6 +27,15 @@ std::string TIdTCPConnection::ReadNonEmptyLine(int attempts) {
 }
 
 void TIdTCPConnection::ReadReply() {
+  try {
+    ReadReplyLines();
+  } catch (const EIdReadLnMaxLineLengthExceeded&) {
+    DropOutOfStep();
+    throw;
+  }
+}
+
+void TIdTCPConnection::ReadReplyLines() {
   TStrings lines;
   std::string line = ReadNonEmptyLine(kUnlimitedAttempts);
   lines.Add(line);

@@ -1,5 +1,6 @@
 #include "pop3/IdTCPConnection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,13 @@ bool IsDroppingRecvError(int error) { return error == ESHUTDOWN || error == ECON
 // EPIPE, the POSIX form of sending on a connection the peer has shut.
 bool IsDroppingSendError(int error) {
   return error == ESHUTDOWN || error == ECONNABORTED || error == ECONNRESET || error == EPIPE;
+}
+
+// A command line must be one line: CR or LF would end it early and start
+// another command with the rest, NUL ends it early on many servers.
+void RefuseLineBreaks(std::string_view line) {
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    throw EIdCommandRefused(RSIdText::UnsafeCommandLine);
 }
 
 // Counts the calls into the handler that are running, so that a handler
@@ -106,6 +114,16 @@ void TIdTCPConnection::CloseConnection() {
   DoStatus(hsDisconnected);
 }
 
+void TIdTCPConnection::DropOutOfStep() noexcept {
+  try {
+    TIdTCPConnection::CloseConnection();
+  } catch (...) {
+    // Closing is best effort here: a failing OnDisconnected or status handler
+    // must not hide the failure that made the connection unusable.
+  }
+  input_.Clear();
+}
+
 void TIdTCPConnection::ClearInput() {
   input_.Clear();
   peerClosed_ = false;
@@ -149,6 +167,9 @@ int TIdTCPConnection::ReceiveOnce() {
     if (input_.ByteCount() == 0) RaiseSocketError(error);
   }
   if (count > 0) AppendReceived(count);
+  // A steady flow of data never leaves a wait empty-handed, so the idle step
+  // alone would leave the window unpainted for the whole download.
+  TIdAntiFreeze::DoProcessWhileBusy();
   return count;
 }
 
@@ -196,6 +217,44 @@ std::string TIdTCPConnection::ReadLine(const std::string& terminator, int maxLen
   return line;
 }
 
+bool TIdTCPConnection::ReadLinePiece(std::string& piece, std::size_t most) {
+  if (most == 0) most = 1;
+  std::size_t searched = 0;
+  for (;;) {
+    const std::string_view unread = input_.Bytes();
+    const std::size_t lf = unread.find('\n', searched);
+    searched = unread.size();
+    if (lf != std::string_view::npos) {
+      const std::size_t content = lf > 0 && unread[lf - 1] == '\r' ? lf - 1 : lf;
+      if (content > most) break;
+      piece.assign(unread.data(), content);
+      input_.DiscardBytes(static_cast<std::int64_t>(lf + 1));
+      return true;
+    }
+    // The last unread byte may be the CR of the line end: it does not count yet.
+    if (unread.size() > most + 1) break;
+    DetectDisconnect(true, true);
+    if (FillInputBuffer() == 0) {
+      piece.clear();
+      return true;
+    }
+  }
+  piece.assign(input_.Bytes().data(), most);
+  input_.DiscardBytes(static_cast<std::int64_t>(most));
+  return false;
+}
+
+std::string TIdTCPConnection::ReadLineKeeping(std::size_t keep, bool* cut) {
+  // Dropped bytes are read in pieces of this size, never held together.
+  constexpr std::size_t kSkipPiece = 65536;
+  std::string line;
+  bool ended = ReadLinePiece(line, keep);
+  if (cut) *cut = !ended;
+  std::string skipped;
+  while (!ended) ended = ReadLinePiece(skipped, kSkipPiece);
+  return line;
+}
+
 void TIdTCPConnection::ReadBytes(void* buffer, int count) {
   if (count <= 0 || !buffer) return;
   while (input_.ByteCount() < count) {
@@ -206,17 +265,26 @@ void TIdTCPConnection::ReadBytes(void* buffer, int count) {
   input_.DiscardBytes(count);
 }
 
-int TIdTCPConnection::CaptureInto(const std::function<void(std::string&&)>& sink, const std::string& terminator,
-                                  bool unstuffDots) {
+int TIdTCPConnection::CaptureInto(const std::function<void(std::string_view, bool)>& sink,
+                                  const std::string& terminator, bool unstuffDots) {
+  // Captured lines are message content: of any length, passed on in pieces.
+  constexpr std::size_t kPiece = 65536;
+  const std::size_t most = std::max(kPiece, terminator.size());
   int count = 0;
   BeginWork(wmRead, 0);
   try {
+    std::string piece;
     for (;;) {
-      std::string line = ReadLine();
-      if (line == terminator) break;
-      if (unstuffDots && line.size() >= 2 && line[0] == '.' && line[1] == '.') line.erase(0, 1);
+      bool ended = ReadLinePiece(piece, most);
+      if (ended && piece == terminator) break;
+      std::string_view first = piece;
+      if (unstuffDots && first.size() >= 2 && first[0] == '.' && first[1] == '.') first.remove_prefix(1);
       ++count;
-      if (sink) sink(std::move(line));
+      if (sink) sink(first, ended);
+      while (!ended) {
+        ended = ReadLinePiece(piece, kPiece);
+        if (sink) sink(piece, ended);
+      }
     }
   } catch (...) {
     EndWork(wmRead);
@@ -228,15 +296,25 @@ int TIdTCPConnection::CaptureInto(const std::function<void(std::string&&)>& sink
 
 int TIdTCPConnection::CaptureLines(TStrings* dest, const std::string& terminator, bool unstuffDots) {
   if (!dest) return CaptureLines(nullptr, terminator, unstuffDots);
-  return CaptureInto([dest](std::string&& line) { dest->Add(std::move(line)); }, terminator, unstuffDots);
+  std::string line;
+  return CaptureInto(
+      [dest, &line](std::string_view piece, bool ended) {
+        line.append(piece);
+        if (!ended) return;
+        dest->Add(std::move(line));
+        line.clear();
+      },
+      terminator, unstuffDots);
 }
 
 int TIdTCPConnection::CaptureLines(TStream* dest, const std::string& terminator, bool unstuffDots) {
   if (!dest) return CaptureLines(nullptr, terminator, unstuffDots);
+  std::string bytes;
   return CaptureInto(
-      [dest](std::string&& line) {
-        line += "\r\n";
-        dest->WriteText(line);
+      [dest, &bytes](std::string_view piece, bool ended) {
+        bytes.assign(piece);
+        if (ended) bytes += "\r\n";
+        dest->WriteText(bytes);
       },
       terminator, unstuffDots);
 }
@@ -252,14 +330,27 @@ void TIdTCPConnection::WriteText(std::string_view text) {
 }
 
 void TIdTCPConnection::WriteLine(std::string_view text) {
+  RefuseLineBreaks(text);
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text).append("\r\n");
   WriteText(line);
 }
 
+void TIdTCPConnection::WriteLines(const std::vector<std::string>& lines) {
+  std::string batch;
+  for (const std::string& line : lines) {
+    RefuseLineBreaks(line);
+    batch.append(line).append("\r\n");
+  }
+  WriteText(batch);
+}
+
+void TIdTCPConnection::CheckOutgoing(std::string_view) {}
+
 void TIdTCPConnection::WriteBytes(const void* buffer, int count) {
   if (count <= 0 || !buffer) return;
+  CheckOutgoing(std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)));
   DetectDisconnect(true, true);
   if (!IsConnected()) throw EIdNotConnected(RSIdText::NotConnected);
   // A copy: an anti-freeze step between sends may run code that changes the caller's bytes.

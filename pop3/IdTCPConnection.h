@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/IdComponent.h"
 #include "platform/IdIOHandler.h"
@@ -75,11 +76,23 @@ public:
   // first maxLength bytes are returned (maSplit). Returns an empty text when
   // the peer closes while an unterminated line is buffered; the next read raises.
   virtual std::string ReadLine(const std::string& terminator = "\n", int maxLength = -1);
+  // Reads a line of any length (LF-terminated, one CR before the LF cut) in
+  // pieces, for message content: piece gets the next bytes of the current
+  // line, at most most (at least 1). Returns true when piece ends the line
+  // (the line end is consumed), false when more of the line follows. Pieces
+  // put together give the line's exact bytes. MaxLineLength plays no part.
+  // When the peer closes while an unterminated line is buffered: an empty
+  // piece and true, the bytes stay, and the next read raises (as ReadLine).
+  bool ReadLinePiece(std::string& piece, std::size_t most);
+  // A line of any length of which the first keep bytes are returned and the
+  // rest is read and dropped; cut tells whether anything was dropped.
+  std::string ReadLineKeeping(std::size_t keep, bool* cut = nullptr);
   // Waits until count bytes are buffered, copies them into buffer and consumes
   // them. count <= 0 or no buffer: nothing happens.
   void ReadBytes(void* buffer, int count);
-  // Reads lines up to the terminator line (compared before unstuffing) into
-  // dest; with unstuffDots a line starting with ".." loses its first dot.
+  // Reads lines (message content: of any length) up to the terminator line
+  // (compared before unstuffing) into dest; with unstuffDots a line starting
+  // with ".." loses its first dot. A stream gets long lines in pieces.
   // Returns how many lines were captured. A stream gets each line and CR LF;
   // no destination drops the lines. Read work brackets the capture.
   int CaptureLines(TStrings* dest, const std::string& terminator = ".", bool unstuffDots = true);
@@ -92,9 +105,16 @@ public:
   // --- writing --------------------------------------------------------------
   // Sends the bytes of text (nothing for an empty text).
   virtual void WriteText(std::string_view text);
-  // Sends text followed by CR LF, in one write.
+  // Sends text followed by CR LF, in one write. A text holding CR, LF or NUL
+  // would smuggle a second command behind the first (a password with a line
+  // break in it): it raises EIdCommandRefused "Command not sent: it holds a
+  // CR, LF or NUL byte." and nothing is sent.
   virtual void WriteLine(std::string_view text);
-  // Sends count bytes. count <= 0 or no buffer: nothing happens.
+  // Sends each line followed by CR LF, all in one write (pipelining); every
+  // line is checked as WriteLine checks it before any byte is sent.
+  void WriteLines(const std::vector<std::string>& lines);
+  // Sends count bytes. count <= 0 or no buffer: nothing happens. Every write
+  // of the connection ends here, and CheckOutgoing sees the bytes first.
   void WriteBytes(const void* buffer, int count);
 
   // --- commands and replies -------------------------------------------------
@@ -105,7 +125,9 @@ public:
   // Reads a reply and checks its code.
   virtual TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes);
   // Reads one reply (blank lines skipped, lines trimmed; "nnn-" lines continue
-  // it up to the "nnn " line) into LastReply.
+  // it up to the "nnn " line) into LastReply. A reply line over the line
+  // limit leaves the connection out of step with the server: it is closed
+  // (DropOutOfStep) before the error passes on.
   void ReadReply();
   // Returns code when allowedCodes is empty or holds it; else RaiseReplyError().
   virtual TIdReplyCode CheckReply(TIdReplyCode code, const TIdReplyCodes& allowedCodes);
@@ -126,6 +148,14 @@ public:
   virtual void CloseConnection();
   // Closes the socket with no protocol goodbye.
   virtual void DropSocket();
+  // After a failure that leaves the connection out of step with the server
+  // (the rest of a reply or message unread): closes the connection as
+  // TIdTCPConnection::CloseConnection does, without any protocol goodbye
+  // (the server would not read it in step), and discards what is buffered.
+  // The next command then raises EIdNotConnected "Not Connected" (when the
+  // connection made its own socket handler) and connecting works again.
+  // Never throws.
+  void DropOutOfStep() noexcept;
   // Notices a closed peer (dropping the socket once, with hsDisconnected and
   // OnDisconnected); with raiseIfDisconnected raises EIdConnClosedGracefully
   // when disconnected and nothing is buffered (or ignoreBuffer).
@@ -138,6 +168,12 @@ public:
 
 protected:
   virtual void DoOnDisconnected();
+  // Sees every byte bound for the socket before it is sent (WriteBytes, and
+  // through it WriteText, WriteLine, WriteLines and stream writes); raising
+  // here sends nothing. A client that may send only some commands (a
+  // read-only POP3 client) refuses the others here. The plain connection
+  // sends anything.
+  virtual void CheckOutgoing(std::string_view bytes);
   // Makes the connection own handler; created handlers are freed on close.
   void AdoptIOHandler(std::unique_ptr<TIdIOHandler> handler, bool createdByConnection);
   // Whether a handler is assigned and its socket open.
@@ -148,11 +184,13 @@ protected:
   void WithIOHandler(const std::function<void(TIdIOHandler&)>& call);
 
 private:
-  int CaptureInto(const std::function<void(std::string&&)>& sink, const std::string& terminator, bool unstuffDots);
+  int CaptureInto(const std::function<void(std::string_view piece, bool lineEnded)>& sink,
+                  const std::string& terminator, bool unstuffDots);
   int ReceiveOnce();
   void AppendReceived(int count);
   void ReleaseCreatedHandler();
   void SendAll(std::string_view bytes);
+  void ReadReplyLines();
 
   std::unique_ptr<TIdIOHandler> handler_;
   // A created handler released while one of its own calls is still running

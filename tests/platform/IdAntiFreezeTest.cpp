@@ -70,6 +70,35 @@ TEST(IdAntiFreeze, TheStepRunsWhenIdleUnlessForcedOrAlways) {
   }
 }
 
+TEST(IdAntiFreeze, TheBusyStepRunsOnceItsIntervalHasPassed) {
+  struct Case {
+    const char* name;
+    bool active;
+    bool onlyWhenIdle;
+    int busyInterval;
+    int runs;  // of three busy steps in a row
+  };
+  const Case cases[] = {
+      {"every-step", true, true, 0, 3},
+      {"also-when-not-only-idle", true, false, 0, 3},
+      {"not-yet-due", true, true, 1000000, 0},
+      {"inactive", false, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdAntiFreeze af;
+    af.Active = c.active;
+    af.OnlyWhenIdle = c.onlyWhenIdle;
+    af.BusyInterval = c.busyInterval;
+    int runs = 0;
+    af.OnProcessMessages = [&](bool) { ++runs; };
+    for (int i = 0; i < 3; ++i) TIdAntiFreeze::DoProcessWhileBusy();
+    EXPECT_EQ(c.runs, runs);
+  }
+  TIdAntiFreeze af;
+  EXPECT_EQ(50, af.BusyInterval);
+}
+
 TEST(IdAntiFreeze, ReadableWaitsInSlicesWithTheStepAfterEach) {
   TIdAntiFreeze af;
   af.IdleTimeOut = 250;

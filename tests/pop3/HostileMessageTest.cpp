@@ -197,12 +197,12 @@ TEST_F(HostileMessage, AttachmentNameOfHundredThousandBytes) {
   struct Case {
     const char* name;
     std::string disposition;  // the value after "Content-Disposition: attachment; filename="
-    int maxLineLength;
-    std::string expected;  // empty: the line limit ends the fetch
+    int maxLineLength;     // the reply line limit, which message content ignores
+    std::string expected;
   };
   const Case cases[] = {
       {"one line, no line limit", "\"" + name + "\"", 0, name},
-      {"one line over the line limit", "\"" + name + "\"", TIdTCPConnection::kDefaultMaxLineLength, ""},
+      {"one line over the reply line limit", "\"" + name + "\"", TIdTCPConnection::kDefaultMaxLineLength, name},
       {"folded", "\"" + folded + "\"", TIdTCPConnection::kDefaultMaxLineLength, foldedName},
       {"encoded words", "\"" + encoded + "\"", TIdTCPConnection::kDefaultMaxLineLength, encodedName},
   };
@@ -212,19 +212,10 @@ TEST_F(HostileMessage, AttachmentNameOfHundredThousandBytes) {
         "Subject: long name\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
         "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
         "Content-Disposition: attachment; filename=" + c.disposition + "\r\n\r\nQUJD\r\n--b--\r\n";
-    Pop3Script script = RetrSession("+OK\r\n" + Pop3Lines(message_text));
-    if (c.expected.empty()) script.resize(LoginScript().size() + 2);  // the client leaves after RETR 1
-    ScriptedPop3Server server(script);
+    ScriptedPop3Server server(RetrSession("+OK\r\n" + Pop3Lines(message_text)));
     pop3.MaxLineLength = c.maxLineLength;
     Open(server);
     message.ClearMessage();
-    if (c.expected.empty()) {
-      EXPECT_THROW(pop3.FetchMessage(1, message), EIdReadLnMaxLineLengthExceeded);
-      EXPECT_EQ(0, message.Parts.Count());
-      pop3.CloseSession();
-      server.Finish();
-      continue;
-    }
     ASSERT_TRUE(pop3.FetchMessage(1, message));
     ASSERT_EQ(1, message.Parts.Count());
     const auto* part = message.Parts.ItemAs<TIdAttachment>(0);

@@ -8,6 +8,7 @@
 
 #include "support/MemoryHandler.h"
 #include "headers/IdException.h"
+#include "platform/IdAntiFreeze.h"
 #include "pop3/IdTCPClient.h"
 
 namespace {
@@ -166,6 +167,28 @@ TEST_F(Connection, BytesReceivedBeforeTheCloseStayReadable) {
   }
   EXPECT_EQ(1, disconnects) << "the drop is noticed once";
   EXPECT_THROW(client.WriteLine("QUIT"), EIdConnClosedGracefully);
+}
+
+// Data that keeps flowing never leaves a wait empty, so only the busy step
+// keeps the window alive; a step that drops the connection (the user's
+// cancel) ends the read once the bytes already received are used up.
+TEST_F(Connection, TheAntiFreezeStepRunsWhileDataFlows) {
+  TIdAntiFreeze antiFreeze;
+  antiFreeze.BusyInterval = 0;
+  int steps = 0;
+  antiFreeze.OnProcessMessages = [&](bool) { ++steps; };
+  TIdIOHandlerStream& peer = Open("one\r\ntwo\r\nthree\r\n", {5});
+  EXPECT_EQ("one", client.ReadLine());
+  EXPECT_EQ("two", client.ReadLine());
+  EXPECT_EQ("three", client.ReadLine());
+  EXPECT_EQ(peer.RecvCount(), steps) << "one busy step per receive";
+
+  TIdTCPClient cancelled;
+  OpenOverMemory(cancelled, "one\r\ntwo\r\nthree\r\n", {7});
+  antiFreeze.OnProcessMessages = [&](bool) { cancelled.DropSocket(); };
+  EXPECT_EQ("one", cancelled.ReadLine());
+  EXPECT_THROW(cancelled.ReadLine(), EIdConnClosedGracefully) << "\"tw\" was all that came before the drop";
+  EXPECT_FALSE(cancelled.IsConnected());
 }
 
 TEST_F(Connection, ReadBytesTakesBufferedBytesFirstAndWaitsForTheRest) {
