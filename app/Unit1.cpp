@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <set>
 
 #include "app/AttachmentFile.h"
 #include "app/common/Big5Subject.h"
@@ -21,6 +22,7 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
+#include "platform/IdTempFile.h"
 
 TForm1* Form1 = nullptr;
 
@@ -48,6 +50,7 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
 
 TForm1::~TForm1() {
   IdAntiFreeze1.OnProcessMessages = nullptr;
+  RemoveTempFiles();
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -125,6 +128,7 @@ void TForm1::Button4Click() {
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
   IdMessage1.ClearMessage();
+  RemoveUnusedTempFiles();
   IdPOP31.FetchMessage(number, IdMessage1);  // a refused RETR leaves the message cleared
   ShowMessageLines(IdMessage1.Body);
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
@@ -133,6 +137,7 @@ void TForm1::Button4Click() {
     else if (const auto* text = IdMessage1.Parts.ItemAs<TIdText>(i))
       ShowMessageLines(text->TextLines);
   }
+  RemoveUnusedTempFiles();  // the attachment the list offered before
 }
 
 void TForm1::Button5Click() {
@@ -162,6 +167,7 @@ void TForm1::Button6Click() {
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
   IdMessage1.ClearMessage();
+  RemoveUnusedTempFiles();
   IdPOP31.FetchMessage(number, IdMessage1);
   Edit1->setText(Big5ToQString(IdMessage1.Subject));
   Edit2->setText(Big5ToQString(SenderText(IdMessage1)));
@@ -207,6 +213,16 @@ void TForm1::ShowAttachment(const TIdAttachment& attachment) {
   ListView2->clear();
   auto* item = new QListWidgetItem(Big5ToQString(attachment.SuggestedName), ListView2);
   item->setData(kSavedFilePathRole, QByteArray::fromStdString(attachment.SavedFilePath));
+}
+
+void TForm1::RemoveUnusedTempFiles() {
+  std::set<std::string> inUse;
+  for (int i = 0; i < IdMessage1.Parts.Count(); ++i)
+    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) inUse.insert(attachment->SavedFilePath);
+  for (int i = 0; i < ListView2->count(); ++i)
+    inUse.insert(ListView2->item(i)->data(kSavedFilePathRole).toByteArray().toStdString());
+  for (const std::string& path : TempFiles())
+    if (inUse.count(path) == 0) RemoveTempFile(path);
 }
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -100,6 +100,10 @@ private:
   void ShowMessage(const QString& text);
   void ShowMessageLines(const TStrings& lines);
   void ShowAttachment(const TIdAttachment& attachment);
+  // Removes the window's temporary files that nothing shows any more: those
+  // of a replaced message and of a fetch that failed half-way. The current
+  // message's attachments and the one the attachment list offers stay.
+  void RemoveUnusedTempFiles();
 
   TUserDialogs& dialogs_;
   TCommandRunner runner_;

@@ -6,6 +6,7 @@
 #include "app/cli/MessageCommands.h"
 #include "platform/IdCharset.h"
 #include "app/common/ErrorText.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 
@@ -53,7 +54,9 @@ void RunCommand(const TCliOptions& options, std::ostream& out) {
 std::string FailureLine(const std::string& message) {
   std::string text = Big5ToUtf8(WithFullStop(message));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return "mailreader-cli: " + text;
+  // A server's text, a file name: the terminal rule holds for errors too.
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return "mailreader-cli: " + TerminalText(text, ttBody);
 }
 
 int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

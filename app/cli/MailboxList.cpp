@@ -1,31 +1,22 @@
 #include "app/cli/MailboxList.h"
 
-#include "app/cli/HeaderText.h"
-#include "app/common/Big5Subject.h"
-#include "platform/IdCharset.h"
+#include "app/common/TerminalText.h"
+
+#include "app/common/DisplayText.h"
+#include "app/common/HeaderText.h"
+#include "app/common/MessageDisplay.h"
 #include "headers/IdDateTime.h"
-#include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
 #include "message/IdMessage.h"
 
 namespace {
 
+// A field of a row: tabs and line ends become blanks (they would break the
+// row), every other steering character a visible escape.
 std::string Flat(std::string text) {
   for (char& c : text)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
-}
-
-// The From header parsed as header processing parses it, but before any
-// encoded word is decoded, so every charset can be decoded to UTF-8 here.
-TIdEMailAddressItem RawSender(const TIdMessage& message) {
-  TIdEMailAddressItem sender;
-  try {
-    sender.SetText(message.RawHeaders.HeaderValue("From"));
-  } catch (const std::exception&) {
-    // "@ Outside address": keep what was parsed, as header processing does.
-  }
-  return sender;
+  return TerminalText(text);
 }
 
 }  // namespace
@@ -34,9 +25,13 @@ TListRow ListRowOf(int number, int size, const TIdMessage& message) {
   TListRow row;
   row.Number = number;
   row.Size = size;
-  row.Subject = Big5ToUtf8(DecodeBig5Base64Words(message.Subject, [] {}));
-  row.From = Big5ToUtf8(message.From.Text());
+  row.Subject = SubjectText(message);
+  row.From = SenderOf(message).Text();
+  row.SubjectRaw = RawSubject(message);
+  row.FromRaw = RawFrom(message);
   row.Time = TimeOfDayText(message.Date);
+  row.DateTime = DateTimeText(message.Date);
+  row.IsoDate = IsoDateTime(message.Date);
   return row;
 }
 
@@ -45,20 +40,28 @@ TTsvRow TsvRowOf(int number, int size, const TIdMessage& message) {
   row.Number = number;
   row.Size = size;
   row.DateEpoch = DateEpoch(message.RawHeaders.HeaderValue("Date"));
-  const TIdEMailAddressItem sender = RawSender(message);
-  row.FromName = DecodeHeaderToUtf8(sender.Name);
-  row.FromAddress = DecodeHeaderToUtf8(sender.Address);
-  row.Subject = DecodeHeaderToUtf8(message.RawHeaders.HeaderValue("Subject"));
+  TSenderText sender = SenderOf(message);
+  row.FromName = std::move(sender.Name);
+  row.FromAddress = std::move(sender.Address);
+  row.Subject = SubjectText(message);
   return row;
 }
 
 void WriteListLine(std::ostream& out, const TListRow& row) {
-  out << Format("%3d %8d  ", row.Number, row.Size) << row.Time << "  " << Flat(row.From) << "  " << Flat(row.Subject)
+  const std::string date = row.DateTime.empty() ? std::string(16, ' ') : row.DateTime;
+  out << Format("%3d %8d  ", row.Number, row.Size) << date << "  " << Flat(row.From) << "  " << Flat(row.Subject)
       << "\n";
 }
 
 nlohmann::json ListRowJson(const TListRow& row) {
-  return {{"number", row.Number}, {"size", row.Size}, {"time", row.Time}, {"from", row.From}, {"subject", row.Subject}};
+  return {{"number", row.Number},
+          {"size", row.Size},
+          {"time", row.Time},
+          {"date", row.IsoDate.empty() ? nlohmann::json() : nlohmann::json(row.IsoDate)},
+          {"from", row.From},
+          {"subject", row.Subject},
+          {"from_raw", row.FromRaw},
+          {"subject_raw", row.SubjectRaw}};
 }
 
 void WriteTsvLine(std::ostream& out, const TTsvRow& row) {

@@ -16,8 +16,12 @@ struct TListRow {
   int Number = 0;
   int Size = -1;            // octets from LIST n; -1 when unknown
   std::string Time;         // time of day of the Date, "HH:MM:SS"
-  std::string From;         // the sender text
-  std::string Subject;      // Big5 Base64 words decoded
+  std::string DateTime;     // local date and time, "2026-12-16 09:15"; empty without a date
+  std::string IsoDate;      // the same as "2026-12-16T09:15:00"
+  std::string From;         // the sender text, its name decoded
+  std::string Subject;      // every encoded word decoded
+  std::string FromRaw;      // the header values as received
+  std::string SubjectRaw;
 };
 
 // One message for tools: every encoded word decoded, Date as Unix seconds.
@@ -28,15 +32,16 @@ struct TTsvRow {
   std::string FromName, FromAddress, Subject;  // UTF-8
 };
 
-// The row of a message read by TOP n 0. Raises EIdException "Uneven size in
-// DecodeToStream." for a Big5 word whose payload is not a multiple of 4 long,
-// as the window's list does.
+// The row of a message read by TOP n 0. Never throws.
 TListRow ListRowOf(int number, int size, const TIdMessage& message);
 // The row from the message's raw header lines (Subject, From, Date). Never throws.
 TTsvRow TsvRowOf(int number, int size, const TIdMessage& message);
 
-// "  1   4172  09:15:00  Chen Mei-Ling <meiling@example.tw>  subject", one line.
+// "  1     4172  2026-12-16 09:15  Chen Mei-Ling <meiling@example.tw>  subject",
+// one line.
 void WriteListLine(std::ostream& out, const TListRow& row);
+// number, size, time, from, subject; date (ISO 8601 or null), from_raw,
+// subject_raw.
 nlohmann::json ListRowJson(const TListRow& row);
 // n TAB size TAB epoch TAB name TAB address TAB subject; tabs, CR and LF
 // inside the values become blanks.

@@ -11,7 +11,8 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
-#include "platform/IdCharset.h"
+#include "app/common/TerminalText.h"
+#include "app/common/MessageDisplay.h"
 #include "message/IdMessage.h"
 
 namespace {
@@ -125,11 +126,11 @@ void SaveAttachments(const TIdMessage& message, const std::string& dir, bool jso
     const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(attachment->SuggestedNameUtf8));
+        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(AttachmentNameText(*attachment)));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else
-      out << file.Path << "\n";
+      out << TerminalText(file.Path) << "\n";
   }
   if (json) WriteJson(out, saved);
 }

@@ -2,37 +2,21 @@
 
 #include <sys/stat.h>
 
-#include "app/cli/DisplayText.h"
-#include "app/common/Big5Subject.h"
-#include "platform/IdCharset.h"
+#include "app/common/MessageDisplay.h"
+#include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
 
 namespace {
-
-std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view charset) {
-  std::vector<std::string> out;
-  out.reserve(static_cast<std::size_t>(lines.Count()));
-  for (const std::string& line : lines) out.push_back(TextToUtf8(line, charset));
-  return out;
-}
 
 std::int64_t FileSize(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
-std::string SubjectText(const std::string& subject) {
-  try {
-    return Big5ToUtf8(DecodeBig5Base64Words(subject, [] {}));
-  } catch (const std::exception&) {
-    return Big5ToUtf8(subject);
-  }
-}
-
-TPartView TextPartView(const TIdText& text) {
+TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   TPartView view;
   view.ContentType = text.ContentType();
-  view.Lines = LinesToUtf8(text.TextLines, CharsetParameter(view.ContentType));
+  view.Lines = TextPartLines(message, text);
   for (const std::string& line : text.TextLines) view.Size += static_cast<std::int64_t>(line.size()) + 1;
   return view;
 }
@@ -41,7 +25,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
   TPartView view;
   view.Attachment = true;
   view.ContentType = attachment.ContentType();
-  view.Name = attachment.SuggestedNameUtf8;
+  view.Name = AttachmentNameText(attachment);
   view.Path = attachment.SavedFilePath;
   view.Size = FileSize(attachment.SavedFilePath);
   return view;
@@ -51,15 +35,16 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
 
 TMessageView ViewOf(const TIdMessage& message) {
   TMessageView view;
-  view.Subject = SubjectText(message.Subject);
-  view.From = Big5ToUtf8(message.From.Text());
+  view.Subject = SubjectText(message);
+  view.From = SenderOf(message).Text();
+  view.SubjectRaw = RawSubject(message);
+  view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
-  view.Body = LinesToUtf8(message.Body, message.CharSet);
+  view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const TIdMessagePart& part = message.Parts[i];
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
-      view.Parts.push_back(TextPartView(*text));
-      view.Body = view.Parts.back().Lines;
+      view.Parts.push_back(TextPartView(message, *text));
     } else if (const auto* attachment = dynamic_cast<const TIdAttachment*>(&part)) {
       view.Parts.push_back(AttachmentView(*attachment));
     }
@@ -68,12 +53,16 @@ TMessageView ViewOf(const TIdMessage& message) {
 }
 
 void WriteMessageText(std::ostream& out, const TMessageView& view) {
-  out << "Subject: " << view.Subject << "\n"
-      << "From: " << view.From << "\n"
-      << "Date: " << view.Date << "\n\n";
-  for (const std::string& line : view.Body) out << line << "\n";
-  for (const TPartView& part : view.Parts)
-    if (part.Attachment) out << "Attachment: " << part.Name << " (" << part.Size << " bytes) " << part.Path << "\n";
+  out << "Subject: " << TerminalText(view.Subject) << "\n"
+      << "From: " << TerminalText(view.From) << "\n"
+      << "Date: " << TerminalText(view.Date) << "\n\n";
+  for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
+  for (const TPartView& part : view.Parts) {
+    if (!part.Attachment) continue;
+    out << "Attachment: " << TerminalText(part.Name) << " (" << part.Size << " bytes)";
+    if (!part.Path.empty()) out << " " << TerminalText(part.Path);
+    out << "\n";
+  }
 }
 
 nlohmann::json MessageJson(const TMessageView& view) {
@@ -87,5 +76,11 @@ nlohmann::json MessageJson(const TMessageView& view) {
     if (!part.Attachment) entry["lines"] = part.Lines;
     parts.push_back(std::move(entry));
   }
-  return {{"subject", view.Subject}, {"from", view.From}, {"date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date)}, {"body", view.Body}, {"parts", parts}};
+  return {{"subject", view.Subject},
+          {"from", view.From},
+          {"date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date)},
+          {"body", view.Body},
+          {"parts", parts},
+          {"subject_raw", view.SubjectRaw},
+          {"from_raw", view.FromRaw}};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the show and open commands print of a message read whole: subject,
-// sender, date, the text (the last text part's lines, else the body lines) and
-// one entry per part; as text or as JSON.
+// sender, date, the text (the plain alternative, else an HTML part's text,
+// else the body lines) and one entry per part; as text or as JSON.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,16 +21,17 @@ struct TPartView {
 };
 
 struct TMessageView {
-  std::string Subject;  // Big5 Base64 words decoded, UTF-8
-  std::string From;     // the sender text, UTF-8
+  std::string Subject;  // every encoded word decoded, UTF-8
+  std::string From;     // the sender text, its name decoded, UTF-8
+  std::string SubjectRaw, FromRaw;  // the header values as received
   std::string Date;     // ISO 8601 local time "2026-12-16T09:15:00"; empty without a date
-  std::vector<std::string> Body;  // the last text part's lines, else the body lines; UTF-8
+  std::vector<std::string> Body;  // the message's text (MessageTextLines), UTF-8
   std::vector<TPartView> Parts;
 };
 
-// Texts are converted from the charset their content type names (Big5 when
-// it names none); a subject whose Big5 word does not decode is shown as it
-// came. Never throws for a message's content.
+// Texts are converted from the charset their content type names (when it
+// names none: UTF-8 when valid, else Big5). Never throws for a message's
+// content.
 TMessageView ViewOf(const TIdMessage& message);
 
 // Subject, From, Date lines, a blank line, the text, then one line per

@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "app/StringGrid.h"
+#include "support/MessageFixtures.h"
 
 using namespace pop3script;
 using Row = std::vector<std::string>;
@@ -220,6 +221,34 @@ TEST_F(AttachmentTest, FailedCopyIsReportedNotMarkedDownloaded) {
   EXPECT_TRUE(dialogs.boxes[0].error);
   EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Cannot create file")));
   EXPECT_EQ(form->Label2->text(), QStringLiteral("Label2"));
+}
+
+// The window's temporary files live as long as something shows them: a
+// replaced message's go, the attachment the list still offers stays, and the
+// window leaves none behind when it closes.
+TEST_F(MailboxTest, AMessagesFilesGoWhenTheNextReplacesItAndWhenTheWindowCloses) {
+  ScopedTempDir tmp;
+  ScriptedPop3Server server;
+  ConnectAndList(server, {"parts", "plain"},
+                 script::Join({script::Retr(1, MessageWithParts()),
+                               script::Retr(2, Concat(Header("plain"), {"", "no parts"})),
+                               script::Retr(1, MessageWithParts())}));
+  SelectMessage(0);
+  form->Button4->click();
+  EXPECT_EQ(tmp.FileCount(), 2) << "both attachments of the message";
+
+  SelectMessage(1);
+  form->Button4->click();
+  ASSERT_EQ(form->ListView2->item(0)->text(), QStringLiteral("second.txt"));
+  EXPECT_EQ(tmp.FileCount(), 1) << "only the file the attachment list still offers";
+
+  SelectMessage(0);
+  form->Button4->click();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  EXPECT_EQ(tmp.FileCount(), 2) << "the new message's two; the list's old one is replaced";
+  EXPECT_EQ(Finish(server), "");
+  form.reset();
+  EXPECT_EQ(tmp.FileCount(), 0);
 }
 
 }  // namespace

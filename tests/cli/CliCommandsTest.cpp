@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/cli/DisplayText.h"
+#include "app/common/DisplayText.h"
 #include "cli/CliRun.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
@@ -61,14 +61,12 @@ TEST_F(CliTest, ListAsTheWindowShowsIt) {
   ScriptedPop3Server server(ListSession());
   const TCliResult result = RunCli(Against(server.Port(), {"list"}));
   EXPECT_EQ(0, result.Status) << result.Err;
-  const std::string firstTime = TimeOfDayText(ParseInternetDate(kDate));
-  const std::string first = Format("%3d %8d  ", 1, 1023) + firstTime + "  Chen Mei-Ling <meiling@example.tw>  Re: " +
-                            kWenJian + " (2)\n";
-  EXPECT_EQ(0u, result.Out.find(first)) << result.Out;
-  // Only Big5 words are decoded here, as in the window's list; no size is -1.
-  const std::string second = result.Out.substr(first.size());
-  EXPECT_EQ(0u, second.find(Format("%3d %8d  ", 2, -1))) << second;
-  EXPECT_NE(std::string::npos, second.find("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=\n")) << second;
+  const std::string first = Format("%3d %8d  ", 1, 1023) + DateTimeText(ParseInternetDate(kDate)) +
+                            "  Chen Mei-Ling <meiling@example.tw>  Re: " + kWenJian + " (2)\n";
+  // Every charset is decoded; without a date the column stays blank; no size is -1.
+  const std::string second = Format("%3d %8d  ", 2, -1) + std::string(16, ' ') +
+                             "  J\xC3\xB6rg <jorg@example.de>  Gr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97\n";
+  EXPECT_EQ(first + second, result.Out);
   EXPECT_EQ("", server.Finish());
 }
 
@@ -81,10 +79,17 @@ TEST_F(CliTest, ListAsJson) {
   EXPECT_EQ(1, rows[0].at("number"));
   EXPECT_EQ(1023, rows[0].at("size"));
   EXPECT_EQ(TimeOfDayText(ParseInternetDate(kDate)), rows[0].at("time"));
+  EXPECT_EQ(IsoDateTime(ParseInternetDate(kDate)), rows[0].at("date"));
   EXPECT_EQ("Chen Mei-Ling <meiling@example.tw>", rows[0].at("from"));
   EXPECT_EQ("Re: " + kWenJian + " (2)", rows[0].at("subject"));
+  EXPECT_EQ("Re: =?Big5?B?pOWl8w==?= (2)", rows[0].at("subject_raw"));
   EXPECT_EQ(2, rows[1].at("number"));
   EXPECT_EQ(-1, rows[1].at("size"));
+  EXPECT_TRUE(rows[1].at("date").is_null());
+  EXPECT_EQ("J\xC3\xB6rg <jorg@example.de>", rows[1].at("from"));
+  EXPECT_EQ("=?utf-8?q?J=C3=B6rg?= <jorg@example.de>", rows[1].at("from_raw"));
+  EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97", rows[1].at("subject"));
+  EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[1].at("subject_raw"));
   EXPECT_EQ("", server.Finish());
 }
 

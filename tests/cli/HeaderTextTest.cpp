@@ -1,6 +1,6 @@
 // Header values for the tab-separated list: encoded words of every charset
 // decoded to UTF-8, and the Date as Unix seconds.
-#include "app/cli/HeaderText.h"
+#include "app/common/HeaderText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/cli/DisplayText.h"
+#include "app/common/DisplayText.h"
 
 #include "platform/IdCharset.h"
 #include "headers/IdDateTime.h"
@@ -15,8 +15,13 @@ std::string CharsetParameter(std::string_view contentType) {
   return Trim(value);
 }
 
-std::string TextToUtf8(std::string_view bytes, std::string_view charset) {
-  return CharsetToUtf8(bytes, charset.empty() ? std::string_view("BIG5") : charset);
+std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::string_view fallbackCharset) {
+  // A declared charset may be 7-bit and stateful (ISO-2022-JP, UTF-7): only
+  // undeclared ASCII passes as it is.
+  const bool declared = !charset.empty() && !SameText(charset, "us-ascii");
+  if (declared) return CharsetToUtf8(bytes, charset);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return CharsetToUtf8(bytes, fallbackCharset);
 }
 
 std::string IsoDateTime(double dateTime) {
@@ -24,4 +29,10 @@ std::string IsoDateTime(double dateTime) {
   const TDateTimeParts parts = DecodeDateTime(dateTime);
   return Format("%04d-%02d-%02dT%02d:%02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute,
                 parts.Second);
+}
+
+std::string DateTimeText(double dateTime) {
+  if (dateTime == 0) return {};
+  const TDateTimeParts parts = DecodeDateTime(dateTime);
+  return Format("%04d-%02d-%02d %02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute);
 }

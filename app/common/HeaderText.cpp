@@ -1,9 +1,10 @@
-#include "app/cli/HeaderText.h"
+#include "app/common/HeaderText.h"
 
 #include <cmath>
 #include <vector>
 
 #include "platform/IdCharset.h"
+#include "app/common/DisplayText.h"
 #include "coders/IdCoderMIME.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdDateTime.h"

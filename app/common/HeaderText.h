@@ -1,13 +1,13 @@
 #pragma once
-// Header values as a reader expects them in UTF-8, for the tab-separated list
-// that tools compare with other mail readers: every RFC 2047 encoded word
-// decoded, whatever its charset, and the Date as Unix seconds.
+// Header values as a reader expects them in UTF-8: every RFC 2047 encoded
+// word decoded, whatever its charset, and the Date as Unix seconds.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "coders/IdHeaderUnicode.h"
+#include "app/common/DisplayText.h"
+#include "coders/IdHeaderUnicode.h"  // DecodeHeaderToUtf8
 
 // Unix seconds of a Date header value: the date-time as written, taken to UTC
 // with its zone (numeric "+hhmm", or a name of RFC 822: UT, GMT, Z, EST, EDT,

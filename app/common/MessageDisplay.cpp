@@ -1,0 +1,107 @@
+#include "app/common/MessageDisplay.h"
+
+#include "app/common/HeaderText.h"
+#include "app/common/HtmlText.h"
+#include "headers/IdEMailAddress.h"
+#include "headers/IdGlobal.h"
+#include "message/IdMessage.h"
+
+namespace {
+
+std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const std::string& field) {
+  if (message.RawHeaders.FindHeader(name) < 0) return field;
+  return message.RawHeaders.HeaderValue(name);
+}
+
+// The media type of a Content-Type value in small letters ("text/plain").
+std::string MediaType(std::string_view contentType) {
+  return Trim(Smalls(contentType.substr(0, contentType.find(';'))));
+}
+
+bool IsMultipart(std::string_view contentType) { return MediaType(contentType).rfind("multipart/", 0) == 0; }
+
+// A part without a Content-Type of its own is the body of a single-part
+// message (it has the message's type) or a part of a multipart body (RFC
+// 2046: text/plain).
+std::string EffectiveContentType(const TIdMessage& message, const TIdText& part) {
+  const std::string own = part.ContentType();
+  if (!own.empty()) return own;
+  if (!message.ContentType.empty() && !IsMultipart(message.ContentType)) return message.ContentType;
+  return {};
+}
+
+std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view charset, std::string_view fallback) {
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(lines.Count()));
+  for (const std::string& line : lines) out.push_back(TextToUtf8(line, charset, fallback));
+  return out;
+}
+
+std::vector<std::string> HtmlLines(const std::vector<std::string>& lines) {
+  std::string html;
+  for (const std::string& line : lines) html += line + "\n";
+  return HtmlToTextLines(html);
+}
+
+}  // namespace
+
+std::string TSenderText::Text() const {
+  if (Name.empty() || Name == Address) return Address;
+  if (Address.empty()) return Name;
+  return Name + " <" + Address + ">";
+}
+
+std::string RawSubject(const TIdMessage& message) { return RawHeaderOr(message, "Subject", message.Subject); }
+
+std::string RawFrom(const TIdMessage& message) { return RawHeaderOr(message, "From", message.From.Text()); }
+
+std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset) {
+  return DecodeHeaderToUtf8(RawSubject(message), fallbackCharset);
+}
+
+TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset) {
+  // Parsed as header processing parses it, but before any encoded word is
+  // decoded, so that every charset can be decoded here.
+  TIdEMailAddressItem sender;
+  try {
+    sender.SetText(RawFrom(message));
+  } catch (const std::exception&) {
+    // "@ Outside address": keep what was parsed, as header processing does.
+  }
+  return {DecodeHeaderToUtf8(sender.Name, fallbackCharset), DecodeHeaderToUtf8(sender.Address, fallbackCharset)};
+}
+
+std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
+                                       std::string_view fallbackCharset) {
+  return LinesToUtf8(part.TextLines, CharsetParameter(EffectiveContentType(message, part)), fallbackCharset);
+}
+
+std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
+  const TIdText* plain = nullptr;
+  const TIdText* html = nullptr;
+  const TIdText* other = nullptr;
+  for (int i = 0; i < message.Parts.Count(); ++i) {
+    const auto* text = message.Parts.ItemAs<TIdText>(i);
+    if (text == nullptr) continue;
+    const std::string type = MediaType(EffectiveContentType(message, *text));
+    if (type.empty() || type == "text/plain")
+      plain = text;
+    else if (type == "text/html")
+      html = text;
+    else if (type.rfind("multipart/", 0) != 0)
+      other = text;
+  }
+  if (plain != nullptr) return TextPartLines(message, *plain, fallbackCharset);
+  if (html != nullptr) return HtmlLines(TextPartLines(message, *html, fallbackCharset));
+  if (other != nullptr) return TextPartLines(message, *other, fallbackCharset);
+  std::vector<std::string> body =
+      LinesToUtf8(message.Body, CharsetParameter(message.ContentType), fallbackCharset);
+  if (MediaType(message.ContentType) == "text/html") return HtmlLines(body);
+  return body;
+}
+
+std::string AttachmentNameText(const TIdAttachment& attachment, std::string_view fallbackCharset) {
+  // Reception gives the name in UTF-8 where the message says its charset.
+  if (!attachment.SuggestedNameUtf8.empty()) return attachment.SuggestedNameUtf8;
+  return DecodeHeaderToUtf8(attachment.SuggestedName, fallbackCharset);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What the front ends show of a message, in UTF-8, read the same way by the
+// window and the command line: the subject and sender from the header lines
+// as received (every encoded word decoded from its own charset), the text a
+// reader calls "the message", and attachment names.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/common/DisplayText.h"
+
+class TIdAttachment;
+class TIdMessage;
+class TIdText;
+
+// The sender as shown: a decoded display name and the address.
+struct TSenderText {
+  std::string Name;
+  std::string Address;
+  // "Name <address>"; the address alone without a name (or when the name is
+  // the address), the name alone without an address.
+  std::string Text() const;
+};
+
+// The Subject and From header values as received (unfolded, encoded words
+// and 8-bit bytes as they came); the message's fields when the header lines
+// are absent (a message built in memory).
+std::string RawSubject(const TIdMessage& message);
+std::string RawFrom(const TIdMessage& message);
+
+// The subject decoded (DecodeHeaderToUtf8 of RawSubject).
+std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = kDefaultFallbackCharset);
+// The sender of the From header with its display name decoded; never throws
+// for a malformed address (what could be parsed is kept).
+TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = kDefaultFallbackCharset);
+
+// The lines of a text part in UTF-8, converted from the charset its
+// Content-Type declares (for a part without a Content-Type of its own in a
+// single-part message, the message's charset).
+std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
+                                       std::string_view fallbackCharset = kDefaultFallbackCharset);
+
+// The text to show as the message: the last text/plain part (a part without
+// a type counts as text/plain); else the text of the last text/html part,
+// tags removed; else the last text part of another type; else the body
+// lines (as text when the message itself is text/html). UTF-8.
+std::vector<std::string> MessageTextLines(const TIdMessage& message,
+                                          std::string_view fallbackCharset = kDefaultFallbackCharset);
+
+// The attachment's suggested name in UTF-8: encoded words left in it decoded,
+// 8-bit bytes that are not UTF-8 read in fallbackCharset.
+std::string AttachmentNameText(const TIdAttachment& attachment,
+                               std::string_view fallbackCharset = kDefaultFallbackCharset);
