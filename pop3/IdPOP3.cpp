@@ -174,10 +174,7 @@ int TIdPOP3::CountMessages() {
   const std::string text = FirstReplyLine();
   if (text.empty()) return 0;
   const int blank = TextPos(" ", text);
-  const std::string_view countText = std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0);
-  const int count = StrictInt(countText);
-  if (count < 0) throw EIdException(std::string(RSIdText::POP3InvalidCount) + ": " + std::string(countText));
-  return count;
+  return StrictInt(std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0));
 }
 
 int TIdPOP3::MessageSize(int number) {

@@ -75,7 +75,7 @@ bool ParseListLine(const std::string& line, int& number, TListedSize& entry) {
   // Decimal digits that give no value of 0 or more: negative or too large.
   const int size = IntOrDefault(sizeText, -1);
   if (size < 0) {
-    entry.Error = std::string(RSIdText::POP3InvalidSize) + ": " + Trim(line);
+    entry.Error = Format(RSIdText::POP3ImpossibleSize, sizeText.c_str());
     return true;
   }
   entry.Size = size;

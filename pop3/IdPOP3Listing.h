@@ -24,9 +24,9 @@
 //     header.
 //   - header fields that cannot be applied: that failure's text; the raw
 //     header lines are kept.
-//   - a LIST line with a negative size or one beyond 32 bits: "Invalid size
-//     in LIST reply: " and the line; Size -1. A size that is not a number
-//     is not a failure: Size -1, as MessageSize gives for it.
+//   - a LIST line with a negative size or one beyond 32 bits: "Server
+//     error: a size of <size> octets is impossible"; Size -1. A size that is
+//     not a number is not a failure: Size -1, as MessageSize gives for it.
 //   - LIST refused: every row carries the server's text; Size -1.
 // The whole listing fails (the exception passes on) when the session does:
 // connection failures, a reply tagged neither "+OK" nor "-ERR", an exception

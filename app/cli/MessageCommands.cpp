@@ -12,6 +12,11 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
+#include "app/common/TerminalText.h"
+#include "app/cli/CliErrors.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "platform/IdTempFile.h"
 #include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
@@ -40,12 +45,52 @@ private:
   TProgressBar bar_;
 };
 
+// STAT, with a count no mailbox can have taken as the server's failure.
+int CheckedCount(TIdPOP3& pop3) {
+  const int count = pop3.CountMessages();
+  if (count < 0 || count > kMaxMessageCount) throw EIdException(Format(CliText::ImpossibleCount, count));
+  return count;
+}
+
+[[noreturn]] void RaiseNoSuchMessage(int number, int count) {
+  throw TUsageError(Format(CliText::NoSuchMessage, number, count));
+}
+
+// Runs fetch for message number. A number the mailbox does not hold is
+// wrong usage, told with the count: 0 and below are never sent, a refusal
+// of a higher one is checked against STAT.
+template <typename Fetch>
+void ForMessage(TIdPOP3& pop3, int number, Fetch fetch) {
+  if (number < 1) RaiseNoSuchMessage(number, CheckedCount(pop3));
+  try {
+    fetch();
+  } catch (const EIdProtocolReplyError&) {
+    const int count = CheckedCount(pop3);
+    if (number > count) RaiseNoSuchMessage(number, count);
+    throw;
+  }
+}
+
 // RETR n into message; a refusal raises the server's text.
 void Retrieve(TCliSession& session, int number, TIdMessage& message) {
   TIdPOP3& pop3 = session.POP3();
-  TRetrieveProgress progress(pop3, number);
-  message.ClearMessage();
-  if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
+  ForMessage(pop3, number, [&] {
+    TRetrieveProgress progress(pop3, number);
+    message.ClearMessage();
+    if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
+  });
+}
+
+// The attachments' files outlive the command only when asked to (--keep);
+// otherwise they go at its end and no path is printed.
+void KeepOrHideFiles(bool keep, TMessageView& view) {
+  for (TPartView& part : view.Parts) {
+    if (!part.Attachment) continue;
+    if (keep)
+      KeepTempFile(part.Path);
+    else
+      part.Path.clear();
+  }
 }
 
 // The rows of list in the chosen form, each as it comes (JSON: one array at
@@ -67,6 +112,7 @@ public:
         WriteListLine(out_, row);
     }
     out_.flush();  // a reader at a terminal sees each row as it arrives
+    CheckOutput(out_);  // a reader gone: no more rows to fetch
     if (error.empty()) return;
     ++failed_;
     err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
@@ -94,7 +140,7 @@ private:
 }  // namespace
 
 void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out) {
-  const int count = session.POP3().CountMessages();
+  const int count = CheckedCount(session.POP3());
   if (options.Json)
     WriteJson(out, {{"count", count}});
   else
@@ -103,7 +149,7 @@ void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& ou
 
 void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TIdPOP3& pop3 = session.POP3();
-  const int count = pop3.CountMessages();
+  const int count = CheckedCount(pop3);
   TListPrinter printer(options, out, err);
   TIdMessage message;
   try {
@@ -120,7 +166,7 @@ void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {
   TIdMessage message;
   Retrieve(session, options.Number, message);
-  PrintMessage(message, options.Json, out);
+  PrintMessage(message, options.Json, options.Keep, out);
 }
 
 void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out) {
@@ -131,17 +177,19 @@ void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out
 
 void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out) {
   TIdPOP3& pop3 = session.POP3();
-  TRetrieveProgress progress(pop3, options.Number);
-  pop3.SendCommand("RETR " + std::to_string(options.Number), TIdPOP3::kReplyOK);
-  TOutputStream stream(out);
-  pop3.CaptureLines(&stream, ".", true);
+  ForMessage(pop3, options.Number, [&] {
+    TRetrieveProgress progress(pop3, options.Number);
+    pop3.SendCommand("RETR " + std::to_string(options.Number), TIdPOP3::kReplyOK);
+    TOutputStream stream(out);
+    pop3.CaptureLines(&stream, ".", true);
+  });
   out.flush();
 }
 
 void RunOpen(const TCliOptions& options, std::ostream& out) {
   TIdMessage message;
   ReadMessageFile(options.File, message);
-  PrintMessage(message, options.Json, out);
+  PrintMessage(message, options.Json, options.Keep, out);
 }
 
 void RunExtract(const TCliOptions& options, std::ostream& out) {
@@ -150,8 +198,9 @@ void RunExtract(const TCliOptions& options, std::ostream& out) {
   SaveAttachments(message, options.Dir, options.Json, out);
 }
 
-void PrintMessage(const TIdMessage& message, bool json, std::ostream& out) {
-  const TMessageView view = ViewOf(message);
+void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out) {
+  TMessageView view = ViewOf(message);
+  KeepOrHideFiles(keep, view);
   if (json)
     WriteJson(out, MessageJson(view));
   else
@@ -168,7 +217,7 @@ void SaveAttachments(const TIdMessage& message, const std::string& dir, bool jso
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else
-      out << file.Path << "\n";
+      out << TerminalText(file.Path) << "\n";
   }
   if (json) WriteJson(out, saved);
 }

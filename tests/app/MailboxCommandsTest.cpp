@@ -97,7 +97,7 @@ TEST_F(MailboxTest, ListKeepsTheRowsOfMessagesThatFail) {
   ASSERT_EQ(form->ListView1->topLevelItemCount(), 3);
   EXPECT_EQ(ListView1Row(0), Row({"first", "alice@example.org", "10:20:01", "2k"}));
   EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "00:00:00", "0k"}));
-  EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Invalid size in LIST reply: 3 -3）", "alice@example.org",
+  EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Server error: a size of -3 octets is impossible）", "alice@example.org",
                                   "10:20:03", "0k"}));
   EXPECT_EQ(form->ListView1->topLevelItem(1)->toolTip(0).toStdString(), "message is locked");
   EXPECT_EQ(Finish(server), "");
@@ -174,7 +174,7 @@ TEST_F(MailboxTest, FieldsShowTheSelectedMessageAsItCame) {
   EXPECT_EQ(Finish(server), "");
 }
 
-TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
+TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndEmptiesTheAttachmentList) {
   ScriptedPop3Server server;
   ConnectAndList(server, {"first"},
                  script::Retr(1, Concat(Header("first"), {"", "line one", "\xB2\xC4\xA4\x47\xA6\xE6"})));
@@ -183,8 +183,7 @@ TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
   form->Button4->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("line one\n第二行"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("earlier.zip"));
+  EXPECT_EQ(form->ListView2->count(), 0) << "an earlier message's attachment must not be offered";
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -200,12 +199,13 @@ protected:
   }
 };
 
-TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndOnlyTheLastAttachment) {
+TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndEveryAttachmentWithItsSize) {
   ScriptedPop3Server server;
   ViewMessageWithParts(server);
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("中文\n測試"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("second.txt"));
+  ASSERT_EQ(form->ListView2->count(), 2);
+  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("first.bin  (3 位元組)"));
+  EXPECT_EQ(form->ListView2->item(1)->text(), QStringLiteral("second.txt  (5 位元組)"));
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -214,7 +214,7 @@ TEST_F(AttachmentTest, ClickSavesTheAttachmentWhereTheUserChose) {
   ViewMessageWithParts(server);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QListWidgetItem* item = form->ListView2->item(0);
+  QListWidgetItem* item = form->ListView2->item(1);
   form->ListView2->setCurrentItem(item);
 
   emit form->ListView2->itemClicked(item);  // cancelled: nothing changes
@@ -261,13 +261,13 @@ TEST_F(MailboxTest, AMessagesFilesGoWhenTheNextReplacesItAndWhenTheWindowCloses)
 
   SelectMessage(1);
   form->Button4->click();
-  ASSERT_EQ(form->ListView2->item(0)->text(), QStringLiteral("second.txt"));
-  EXPECT_EQ(tmp.FileCount(), 1) << "only the file the attachment list still offers";
+  EXPECT_EQ(form->ListView2->count(), 0) << "a message without attachments offers none";
+  EXPECT_EQ(tmp.FileCount(), 0) << "nothing offers the first message's files any more";
 
   SelectMessage(0);
   form->Button4->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
-  EXPECT_EQ(tmp.FileCount(), 2) << "the new message's two; the list's old one is replaced";
+  EXPECT_EQ(tmp.FileCount(), 2) << "the new message's two";
   EXPECT_EQ(Finish(server), "");
   form.reset();
   EXPECT_EQ(tmp.FileCount(), 0);

@@ -113,7 +113,7 @@ TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
                                       Say("-ERR message is locked\r\n"), Expect("TOP 3 0"), Say("+OK\r\n" + kUtf8Header)});
   const std::string reasons =
       "mailreader-cli: message 2: message is locked.\n"
-      "mailreader-cli: message 3: Invalid size in LIST reply: 3 -7.\n"
+      "mailreader-cli: message 3: Server error: a size of -7 octets is impossible.\n"
       "mailreader-cli: 2 of 3 messages could not be listed.\n";
   for (const char* format : {"", "--tsv", "--json"}) {
     SCOPED_TRACE(format);
@@ -130,7 +130,7 @@ TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
       EXPECT_EQ("message is locked", rows[1].at("error"));
       EXPECT_EQ(2, rows[1].at("number"));
       EXPECT_EQ(200, rows[1].at("size"));
-      EXPECT_EQ("Invalid size in LIST reply: 3 -7", rows[2].at("error"));
+      EXPECT_EQ("Server error: a size of -7 octets is impossible", rows[2].at("error"));
       EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[2].at("subject_raw"));
     } else {
       const bool tsv = std::string(format) == "--tsv";
@@ -178,7 +178,7 @@ TEST_F(CliTest, ShowPrintsTextAndAttachments) {
       {"Content-Disposition: attachment; filename=\"one.bin\"", "Content-Disposition: attachment; filename=\"two.bin\""});
   ScriptedPop3Server server({Session({Expect("RETR 1"), Say("+OK\r\n" + message)}),
                              Session({Expect("RETR 1"), Say("+OK\r\n" + message)})});
-  const TCliResult text = RunCli(Against(server.Port(), {"show", "1"}));
+  const TCliResult text = RunCli(Against(server.Port(), {"show", "1", "--keep"}));
   ASSERT_EQ(0, text.Status) << text.Err;
   const std::string head = "Subject: " + kWenJian + "\nFrom: Amy <amy@example.tw>\nDate: " +
                            IsoDateTime(ParseInternetDate(kDate)) + "\n\n" + kWenJian + " line\n.dot line\n";
@@ -187,7 +187,7 @@ TEST_F(CliTest, ShowPrintsTextAndAttachments) {
   EXPECT_NE(std::string::npos, text.Out.find("Attachment: one.bin (5 bytes) " + tmp)) << text.Out;
   EXPECT_NE(std::string::npos, text.Out.find("Attachment: two.bin (6 bytes) " + tmp)) << text.Out;
 
-  const TCliResult json = RunCli(Against(server.Port(), {"show", "1", "--json"}));
+  const TCliResult json = RunCli(Against(server.Port(), {"show", "1", "--json", "--keep"}));
   ASSERT_EQ(0, json.Status) << json.Err;
   const nlohmann::json shown = nlohmann::json::parse(json.Out);
   EXPECT_EQ(kWenJian, shown.at("subject"));
@@ -269,9 +269,10 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
         Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
        {"count"},
        "mailreader-cli:  [AUTH] Authentication failed.\n"},
-      {"RETR refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"show", "9"},
-       "mailreader-cli:  no such message\n"},
-      {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"raw", "9"},
+      {"RETR refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 10 900\r\n")}),
+       {"show", "9"}, "mailreader-cli:  no such message\n"},
+      {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 10 900\r\n")}),
+       {"raw", "9"},
        "mailreader-cli:  no such message\n"},
       {"server hangs up", {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Hangup()}, {"count"},
        "mailreader-cli: Connection Closed Gracefully.\n"},

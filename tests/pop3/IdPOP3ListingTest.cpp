@@ -136,8 +136,8 @@ TEST_F(Listing, TheServersSizesFailTheirRowOnly) {
       Expect(Top(4)), Say(Header(4)), Expect(Top(5)), Say(Header(5)), Expect("QUIT")}}));
   Open(server);
   List(5);
-  EXPECT_EQ(rows, (std::vector<Row>{{1, -1, "message 1", "Invalid size in LIST reply: 1 -5"},
-                                    {2, -1, "message 2", "Invalid size in LIST reply: 2 99999999999"},
+  EXPECT_EQ(rows, (std::vector<Row>{{1, -1, "message 1", "Server error: a size of -5 octets is impossible"},
+                                    {2, -1, "message 2", "Server error: a size of 99999999999 octets is impossible"},
                                     {3, -1, "message 3", ""},
                                     {4, 120, "message 4", ""},
                                     {5, -1, "message 5", ""}}));
