@@ -152,10 +152,7 @@ void TForm1::Button2Click() {
   ListMailbox(IdPOP31, IdMessage1, count, {}, [this](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
     QString caption = Big5ToQString(Base64Decode(row.Header.Subject));
-    if (!row.Error.empty()) {
-      caption = FailedRowCaption(caption, Big5ToQString(row.Error));
-      item->setToolTip(0, Big5ToQString(row.Error));
-    }
+    if (!row.Error.empty()) caption = FailedRowCaption(caption, Big5ToQString(row.Error));
     item->setText(0, caption);
     item->setText(1, Big5ToQString(SenderText(row.Header)));
     item->setText(2, QString::fromStdString(TimeOfDayText(row.Header.Date)));

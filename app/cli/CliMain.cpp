@@ -65,7 +65,7 @@ namespace {
 // any, told on err.
 int RunReporting(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   try {
-    RunCommand(*parsed.Options, out, err);
+    RunCommand(options, out, err);
     out.flush();
     CheckOutput(out);
     return kExitSuccess;

@@ -99,7 +99,6 @@ TEST_F(MailboxTest, ListKeepsTheRowsOfMessagesThatFail) {
   EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "00:00:00", "0k"}));
   EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Server error: a size of -3 octets is impossible）", "alice@example.org",
                                   "10:20:03", "0k"}));
-  EXPECT_EQ(form->ListView1->topLevelItem(1)->toolTip(0).toStdString(), "message is locked");
   EXPECT_EQ(Finish(server), "");
 }
 
