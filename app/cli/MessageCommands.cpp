@@ -115,7 +115,7 @@ void RunExtract(const TCliOptions& options, std::ostream& out) {
 void PrintMessage(const TIdMessage& message, bool json, std::ostream& out) {
   const TMessageView view = ViewOf(message);
   if (json)
-    WriteJson(out, MessageJson(view));
+    WriteMessageJson(out, view);
   else
     WriteMessageText(out, view);
 }
