@@ -74,13 +74,15 @@ void TIdPOP3::OpenSession(int timeout) {
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
+    // APOP's timestamp is the greeting's, also when CAPA and STLS reply in
+    // between.
     greeting_ = FirstReplyLine();
     AskCapabilities();
     if (TLS == TIdTLSMode::Stls) {
       StartTLS();
       AskCapabilities();
     }
-    Login();
+    Login(greeting_);
   } catch (...) {
     try {
       CloseSession();
@@ -142,13 +144,13 @@ bool TIdPOP3::HasCapability(std::string_view name) const {
   return false;
 }
 
-void TIdPOP3::Login() {
+void TIdPOP3::Login(const std::string& greeting) {
   if (!APOP) {
     SendCommand("USER " + Username, kReplyOK);
     SendCommand("PASS " + Password, kReplyOK);
     return;
   }
-  const std::string timestamp = GreetingTimestamp(greeting_);
+  const std::string timestamp = GreetingTimestamp(greeting);
   if (timestamp.empty()) throw EIdException(RSIdText::POP3NoTimestamp);
   SendCommand("APOP " + Username + " " + APOPDigest(timestamp, Password), kReplyOK);
 }

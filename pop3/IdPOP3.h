@@ -153,7 +153,8 @@ private:
   void PrepareIOHandler();
   void StartTLS();
   void AskCapabilities();
-  void Login();
+  // USER/PASS, or APOP with the timestamp of the greeting's first line.
+  void Login(const std::string& greeting);
   std::string FirstReplyLine() const;
 
   std::string greeting_;

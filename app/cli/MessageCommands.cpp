@@ -202,7 +202,7 @@ void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream&
   TMessageView view = ViewOf(message);
   KeepOrHideFiles(keep, view);
   if (json)
-    WriteJson(out, MessageJson(view));
+    WriteMessageJson(out, view);
   else
     WriteMessageText(out, view);
 }
