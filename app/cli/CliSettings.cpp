@@ -9,6 +9,7 @@
 #include "app/cli/IniFile.h"
 #include "app/cli/CliSignals.h"
 #include "app/cli/CliTexts.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::string ObtainPassword(const std::string& user) {
   if (const char* password = std::getenv(kPasswordVariable)) return password;
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) throw EIdException(CliText::NoPassword);
-  const std::string prompt = "Password for " + user + ": ";
+  const std::string prompt = "Password for " + TerminalText(user) + ": ";
   std::string password;
   {
     TEchoOff echoOff(tty);
