@@ -14,6 +14,7 @@
 
 #include "app/AttachmentFile.h"
 #include "app/common/Big5Subject.h"
+#include "app/common/MessageDisplay.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
@@ -42,6 +43,7 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
   IdPOP31.ReadTimeout = 0;
   IdMessage1.ContentType = "html";
   IdAntiFreeze1.OnProcessMessages = [](bool) { QCoreApplication::processEvents(); };
+  ApplyStoredDisplaySettings();
   WireCommands();
   Form1 = this;
 }
@@ -114,9 +116,9 @@ void TForm1::Button2Click() {
     IdMessage1.ClearMessage();
     IdPOP31.FetchHeader(number, IdMessage1);
     auto* item = new QTreeWidgetItem(ListView1);
-    item->setText(0, Big5ToQString(Base64Decode(IdMessage1.Subject)));
-    item->setText(1, Big5ToQString(SenderText(IdMessage1)));
-    item->setText(2, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
+    item->setText(0, QString::fromStdString(SubjectText(IdMessage1)));
+    item->setText(1, QString::fromStdString(SenderText(IdMessage1)));
+    item->setText(2, QString::fromStdString(DateTimeText(IdMessage1.Date)));
     item->setText(3, QString::fromStdString(SizeText(IdPOP31.MessageSize(number))));
   }
 }
@@ -126,12 +128,9 @@ void TForm1::Button4Click() {
   if (number == 0) return;
   IdMessage1.ClearMessage();
   IdPOP31.FetchMessage(number, IdMessage1);  // a refused RETR leaves the message cleared
-  ShowMessageLines(IdMessage1.Body);
+  ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
-    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i))
-      ShowAttachment(*attachment);
-    else if (const auto* text = IdMessage1.Parts.ItemAs<TIdText>(i))
-      ShowMessageLines(text->TextLines);
+    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
   }
 }
 
@@ -152,8 +151,8 @@ void TForm1::Button5Click() {
     IdPOP31.FetchHeader(row, IdMessage1);
     // One row per message: the grid grows as the messages come in.
     if (row >= Grid1->RowCount()) Grid1->SetRowCount(row + 1);
-    Grid1->SetCell(1, row, Big5ToQString(IdMessage1.Subject));
-    Grid1->SetCell(2, row, Big5ToQString(SenderText(IdMessage1)));
+    Grid1->SetCell(1, row, QString::fromStdString(SubjectText(IdMessage1)));
+    Grid1->SetCell(2, row, QString::fromStdString(SenderText(IdMessage1)));
     Grid1->SetCell(3, row, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
   }
 }
@@ -163,8 +162,8 @@ void TForm1::Button6Click() {
   if (number == 0) return;
   IdMessage1.ClearMessage();
   IdPOP31.FetchMessage(number, IdMessage1);
-  Edit1->setText(Big5ToQString(IdMessage1.Subject));
-  Edit2->setText(Big5ToQString(SenderText(IdMessage1)));
+  Edit1->setText(QString::fromStdString(SubjectText(IdMessage1)));
+  Edit2->setText(QString::fromStdString(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
 }
 
@@ -197,15 +196,15 @@ int TForm1::SelectedMessageNumberOrAsk() {
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }
 
-void TForm1::ShowMessageLines(const TStrings& lines) {
+void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   QStringList shown;
-  for (const std::string& line : lines) shown << Big5ToQString(line);
+  for (const std::string& line : lines) shown << QString::fromStdString(line);
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
 void TForm1::ShowAttachment(const TIdAttachment& attachment) {
   ListView2->clear();
-  auto* item = new QListWidgetItem(Big5ToQString(attachment.SuggestedName), ListView2);
+  auto* item = new QListWidgetItem(QString::fromStdString(AttachmentNameText(attachment)), ListView2);
   item->setData(kSavedFilePathRole, QByteArray::fromStdString(attachment.SavedFilePath));
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "app/CommandRunner.h"
 #include "coders/IdCoderMIME.h"
@@ -98,7 +99,7 @@ private:
   // The same, but asks the user to select a message first when none is.
   int SelectedMessageNumberOrAsk();
   void ShowMessage(const QString& text);
-  void ShowMessageLines(const TStrings& lines);
+  void ShowMessageLines(const std::vector<std::string>& lines);  // UTF-8
   void ShowAttachment(const TIdAttachment& attachment);
 
   TUserDialogs& dialogs_;

@@ -4,7 +4,7 @@
 #include "app/cli/CliSettings.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/MessageCommands.h"
-#include "platform/IdCharset.h"
+#include "app/common/DisplayText.h"
 #include "app/common/ErrorText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
@@ -40,6 +40,7 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
 }
 
 void RunCommand(const TCliOptions& options, std::ostream& out) {
+  ApplyDisplaySettings(SettingsFilePath());
   if (options.Command == TCliCommand::Open)
     RunOpen(options, out);
   else if (options.Command == TCliCommand::Extract)
@@ -51,7 +52,8 @@ void RunCommand(const TCliOptions& options, std::ostream& out) {
 }  // namespace
 
 std::string FailureLine(const std::string& message) {
-  std::string text = Big5ToUtf8(WithFullStop(message));
+  // A server's text may be Big5 or UTF-8; a file name is UTF-8.
+  std::string text = TextToUtf8(WithFullStop(message), {});
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return "mailreader-cli: " + text;
 }

@@ -16,7 +16,7 @@
 // accepted. A word that does not decode (bad Base64) stays as it is. Text
 // outside the words stays; when it is not valid UTF-8 it is read in
 // fallbackCharset. Invalid bytes of a charset become U+FFFD. Never throws.
-std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset = kDefaultFallbackCharset);
+std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset = FallbackCharset());
 
 // Unix seconds of a Date header value: the date-time as written, taken to UTC
 // with its zone (numeric "+hhmm", or a name of RFC 822: UT, GMT, Z, EST, EDT,
