@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/Big5Text.h"
+#include "app/common/TransferText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
@@ -31,4 +32,11 @@ void CopyAttachmentFile(const std::string& savedFilePath, const QString& target)
   if (error)
     throw EFCreateError(Format(RSIdText::FCreateError, Utf8ToBig5(target.toStdString()).c_str(),
                                error.message().c_str()));
+}
+
+QString AttachmentItemText(const QString& name, const std::string& savedFilePath) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(savedFilePath, error);
+  if (error) return name;
+  return QStringLiteral("%1  (%2)").arg(name, QString::fromStdString(ByteSizeText(static_cast<std::int64_t>(size))));
 }

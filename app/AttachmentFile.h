@@ -14,3 +14,7 @@ QString SafeAttachmentName(const QString& suggestedName);
 // (the save dialog has asked). Raises EFCreateError
 // "Cannot create file "%s". %s" with the target and the system's reason.
 void CopyAttachmentFile(const std::string& savedFilePath, const QString& target);
+
+// The attachment list's text for an attachment: its name and the size of its
+// decoded file ("notes.txt  (1.5 KB)"); the name alone when the file is gone.
+QString AttachmentItemText(const QString& name, const std::string& savedFilePath);

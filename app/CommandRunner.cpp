@@ -1,6 +1,7 @@
 #include "app/CommandRunner.h"
 
-#include <exception>
+#include <QCoreApplication>
+#include <optional>
 #include <utility>
 
 #include "app/BusyGuard.h"
@@ -11,22 +12,34 @@
 TCommandRunner::TCommandRunner(QWidget* window, TUserDialogs& dialogs, QString title)
     : window_(window), dialogs_(dialogs), title_(std::move(title)) {}
 
-void TCommandRunner::Run(const std::function<void()>& command) {
-  if (busy_) return;
+bool TCommandRunner::Run(const std::function<void()>& command) {
+  if (busy_) return false;
   abandoned_ = false;
-  try {
+  std::optional<QString> failure;
+  {
     TBusyGuard guard(busy_, controls_);
-    command();
-  } catch (const Exception& e) {
-    ShowFailure(e.Message());
-  } catch (const std::exception& e) {
-    // Not from the mail library (e.g. out of memory); an exception must not
-    // cross Qt's event loop, so it ends the command the same way.
-    ShowFailure(e.what());
+    try {
+      command();
+    } catch (const Exception& e) {
+      failure = FailureText(e, e.Message());
+    } catch (const std::exception& e) {
+      // Not from the mail library (e.g. out of memory); an exception must not
+      // cross Qt's event loop, so it ends the command the same way.
+      failure = FailureText(e, e.what());
+    }
+    // Input that arrived while the command ran reaches the disabled controls
+    // now and is dropped, instead of starting a command once they are enabled.
+    QCoreApplication::processEvents();
   }
+  if (failure && !abandoned_) dialogs_.ShowError(window_, title_, *failure);
+  return !failure;
 }
 
-void TCommandRunner::ShowFailure(std::string_view message) {
-  if (abandoned_) return;
-  dialogs_.ShowError(window_, title_, ErrorBoxText(message));
+QString TCommandRunner::FailureText(const std::exception& failure, std::string_view message) const {
+  return ErrorWithAdvice(Advice ? Advice(failure) : QString(), ErrorBoxText(message));
+}
+
+QString ErrorWithAdvice(const QString& advice, const QString& detail) {
+  if (advice.isEmpty()) return detail;
+  return advice + QStringLiteral("\n\n") + detail;
 }

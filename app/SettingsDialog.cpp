@@ -89,9 +89,15 @@ void ChooseCAFile(QWidget* parent, QLineEdit& caFile) {
 }
 
 // The port follows the TLS mode while it holds the other mode's usual port;
-// the warning shows while TLS is on without the certificate check.
+// the warning shows while TLS is on without the certificate check, and the
+// dialog grows (or shrinks back) to the lines the wrapped warning needs.
 void WireFields(QDialog& dialog, const TSettingsFields& fields) {
-  const auto showWarning = [fields] { fields.Warning->setVisible(IsUnverifiedTLS(SettingsOf(fields))); };
+  const auto showWarning = [&dialog, fields] {
+    const bool show = IsUnverifiedTLS(SettingsOf(fields));
+    if (show == fields.Warning->isVisibleTo(&dialog)) return;
+    fields.Warning->setVisible(show);
+    if (dialog.isVisible()) dialog.adjustSize();
+  };
   QObject::connect(fields.TLS, &QComboBox::currentIndexChanged, &dialog, [fields, showWarning] {
     fields.Port->setValue(ProposedPort(fields.Mode(), fields.Port->value()));
     showWarning();

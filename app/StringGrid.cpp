@@ -29,7 +29,12 @@ QString TStringGrid::Cell(int column, int row) const {
   return cell ? cell->text() : QString();
 }
 
-void TStringGrid::SetCell(int column, int row, const QString& text) { ItemAt(column, row)->setText(text); }
+// The tooltip shows a text the column is too narrow for.
+void TStringGrid::SetCell(int column, int row, const QString& text) {
+  QTableWidgetItem* cell = ItemAt(column, row);
+  cell->setText(text);
+  cell->setToolTip(text);
+}
 
 void TStringGrid::ClearRow(int row) {
   for (int column = 0; column < columnCount(); ++column) SetCell(column, row, QString());

@@ -7,14 +7,17 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <set>
 
 #include "app/AttachmentFile.h"
 #include "app/common/Big5Subject.h"
 #include "app/common/MessageDisplay.h"
+#include "headers/IdException.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
@@ -22,34 +25,37 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
+#include "platform/IdTempFile.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
-// The ListView2 item keeps the path of the attachment's file.
+// A ListView2 item keeps the path of the attachment's file and its name.
 constexpr int kSavedFilePathRole = Qt::UserRole;
+constexpr int kAttachmentNameRole = Qt::UserRole + 1;
+}  // namespace
 
-// Labels size themselves to their text, keeping their place.
-void SetLabelText(QLabel& label, const QString& text) {
+void TForm1::SetLabelText(QLabel& label, const QString& text) {
   label.setText(text);
   label.adjustSize();
 }
-}  // namespace
 
 TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), runner_(this, dialogs, std::move(applicationTitle)) {
   CreateControls();
   IdPOP31.MaxLineAction = maException;
-  IdPOP31.ReadTimeout = 0;
+  IdPOP31.ReadTimeout = kWindowReadTimeoutMs;  // a silent server must not hold the window forever
   IdMessage1.ContentType = "html";
   IdAntiFreeze1.OnProcessMessages = [](bool) { QCoreApplication::processEvents(); };
   ApplyStoredDisplaySettings();
   WireCommands();
+  WireProgress();
   Form1 = this;
 }
 
 TForm1::~TForm1() {
   IdAntiFreeze1.OnProcessMessages = nullptr;
+  RemoveTempFiles();
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -65,13 +71,31 @@ void TForm1::WireCommands() {
   wire(Button5, &TForm1::Button5Click);
   wire(Button6, &TForm1::Button6Click);
   runner_.AddCommandControl(ListView2);
-  connect(ListView2, &QListWidget::itemClicked, this, [this] { RunCommand(&TForm1::down); });
+  runner_.AddCommandControl(SettingsButton);
+  // A click, a double-click or Return on an attachment saves it. Where the
+  // style activates items on a single click, that click saves it once.
+  if (!ListView2->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, ListView2))
+    connect(ListView2, &QListWidget::itemClicked, this, [this] { RunCommand(&TForm1::down); });
+  connect(ListView2, &QListWidget::itemActivated, this, [this] { RunCommand(&TForm1::down); });
+  runner_.Advice = [this](const std::exception& failure) {
+    TFailureContext context = connectTarget_;
+    context.Greeted = !IdPOP31.LastReply().TextCode().empty();
+    return QString::fromStdString(FailureAdvice(failure, context));
+  };
   connect(SettingsButton, &QToolButton::clicked, this, &TForm1::EditSettings);
 }
 
 void TForm1::RunCommand(void (TForm1::*handler)()) {
-  runner_.Run([this, handler] { (this->*handler)(); });
-  if (closeRequested_) QTimer::singleShot(0, this, [this] { close(); });
+  connectTarget_.Connecting = false;
+  runner_.Run([this, handler] {
+    try {
+      (this->*handler)();
+    } catch (const EIdReadTimeout&) {
+      IdPOP31.DropSocket();  // a late answer would be read as the next command's
+      throw;
+    }
+  });
+  AfterCommand();
 }
 
 // --- Connect ----------------------------------------------------------------
@@ -90,8 +114,12 @@ void TForm1::Button1Click() {
 
   ApplyServerSettings(settings, IdPOP31);
   IdPOP31.Password = *password;
+  connectTarget_ = TFailureContext{true, false, settings.TLS, settings.Port};
+  IdPOP31.LastReply().Clear();  // so a failure can tell whether the greeting came
   IdPOP31.OpenSession(-1);
+  connectTarget_.Connecting = false;
   SetLabelText(*Label1, QStringLiteral("連線成功"));
+  sessionShown_ = true;
   MarkSession(IsUnverifiedTLS(settings));
   Button1->hide();
 }
@@ -106,6 +134,7 @@ void TForm1::Button3Click() { Button1->show(); }
 // --- Mailbox commands -------------------------------------------------------
 
 void TForm1::Button2Click() {
+  RequireConnection();
   ListView1->clear();
   const int count = IdPOP31.CountMessages();
   if (count <= 0) {
@@ -119,22 +148,29 @@ void TForm1::Button2Click() {
     item->setText(0, QString::fromStdString(SubjectText(IdMessage1)));
     item->setText(1, QString::fromStdString(SenderText(IdMessage1)));
     item->setText(2, QString::fromStdString(DateTimeText(IdMessage1.Date)));
-    item->setText(3, QString::fromStdString(SizeText(IdPOP31.MessageSize(number))));
+    const int size = IdPOP31.MessageSize(number);
+    item->setText(3, QString::fromStdString(SizeText(size)));
+    item->setData(3, kMessageSizeRole, size);
   }
 }
 
 void TForm1::Button4Click() {
+  RequireConnection();
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
+  ListView2->clear();  // its files go with the message they came from
   IdMessage1.ClearMessage();
-  IdPOP31.FetchMessage(number, IdMessage1);  // a refused RETR leaves the message cleared
+  RemoveUnusedTempFiles();
+  FetchWithProgress(number);  // a refused RETR leaves the message cleared
   ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
   }
+  RemoveUnusedTempFiles();  // the attachment the list offered before
 }
 
 void TForm1::Button5Click() {
+  RequireConnection();
   Grid1->SetRowCount(kGridRows);
   for (int row = 0; row < Grid1->RowCount(); ++row) Grid1->ClearRow(row);
   const int count = IdPOP31.CountMessages();
@@ -158,10 +194,12 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
+  RequireConnection();
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
   IdMessage1.ClearMessage();
-  IdPOP31.FetchMessage(number, IdMessage1);
+  RemoveUnusedTempFiles();
+  FetchWithProgress(number);
   Edit1->setText(QString::fromStdString(SubjectText(IdMessage1)));
   Edit2->setText(QString::fromStdString(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
@@ -170,7 +208,8 @@ void TForm1::Button6Click() {
 void TForm1::down() {
   const QListWidgetItem* item = ListView2->currentItem();
   if (item == nullptr) return;
-  const std::optional<QString> target = dialogs_.AskSaveFileName(this, SafeAttachmentName(item->text()));
+  const std::optional<QString> target =
+      dialogs_.AskSaveFileName(this, SafeAttachmentName(item->data(kAttachmentNameRole).toString()));
   if (!target) return;  // cancelled: nothing changes
   CopyAttachmentFile(item->data(kSavedFilePathRole).toByteArray().toStdString(), *target);
   SetLabelText(*Label2, QStringLiteral("下載"));
@@ -202,10 +241,23 @@ void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
+// One item per attachment: its name and the size of its decoded file.
 void TForm1::ShowAttachment(const TIdAttachment& attachment) {
-  ListView2->clear();
-  auto* item = new QListWidgetItem(QString::fromStdString(AttachmentNameText(attachment)), ListView2);
+  const QString name = QString::fromStdString(AttachmentNameText(attachment));
+  auto* item = new QListWidgetItem(AttachmentItemText(name, attachment.SavedFilePath), ListView2);
   item->setData(kSavedFilePathRole, QByteArray::fromStdString(attachment.SavedFilePath));
+  item->setData(kAttachmentNameRole, name);
+  item->setToolTip(item->text());
+}
+
+void TForm1::RemoveUnusedTempFiles() {
+  std::set<std::string> inUse;
+  for (int i = 0; i < IdMessage1.Parts.Count(); ++i)
+    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) inUse.insert(attachment->SavedFilePath);
+  for (int i = 0; i < ListView2->count(); ++i)
+    inUse.insert(ListView2->item(i)->data(kSavedFilePathRole).toByteArray().toStdString());
+  for (const std::string& path : TempFiles())
+    if (inUse.count(path) == 0) RemoveTempFile(path);
 }
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
@@ -213,25 +265,4 @@ void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
 void TForm1::EditSettings() {
   TServerSettings settings = LoadStoredServerSettings();
   if (dialogs_.EditServerSettings(this, settings)) SaveServerSettings(settings);
-}
-
-// --- Window events ----------------------------------------------------------
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ListView1->resize(ListView1Width(width()), ListView1->height());
-}
-
-// Closing while a command waits for the server: the command's wait fails once
-// the socket is dropped, the command unwinds without an error box, and the
-// window closes after it.
-void TForm1::closeEvent(QCloseEvent* event) {
-  if (!runner_.Busy()) {
-    QWidget::closeEvent(event);
-    return;
-  }
-  closeRequested_ = true;
-  runner_.AbandonCurrent();
-  IdPOP31.DropSocket();
-  event->ignore();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Places and sizes of the window and its controls, in pixels (left, top,
-// width, height); positions are absolute. Only ListView1 follows the window's
-// width: its right edge keeps its distance from the window's right edge.
+// width, height), for the window at its designed size, which is also its
+// smallest. When the window grows, ListView1 widens (its right edge keeps its
+// distance from the window's right edge), the controls beside it on the right
+// (Button1, Button3, the settings button) move along so it never reaches
+// them, and the status line keeps to the bottom edge across the whole width;
+// everything else stays where it is.
 #include <QRect>
 #include <algorithm>
 
@@ -24,6 +28,7 @@ inline const QRect kEdit1Place{128, 432, 121, 21};
 inline const QRect kEdit2Place{128, 456, 121, 21};
 inline const QRect kEdit3Place{128, 480, 121, 21};
 inline const QRect kSettingsButtonPlace{912, 8, 51, 21};
+inline const QRect kStatusLabelPlace{8, 508, 955, 17};
 
 inline constexpr int kGridColumns = 5;
 inline constexpr int kGridRows = 5;
@@ -32,4 +37,17 @@ inline constexpr int kGridRows = 5;
 inline int ListView1Width(int formWidth) {
   const int rightMargin = kFormPlace.width() - (kListView1Place.x() + kListView1Place.width());
   return std::max(0, formWidth - kListView1Place.x() - rightMargin);
+}
+
+// A control that keeps its distance from the window's right edge.
+inline QRect RightAnchoredPlace(const QRect& place, int formWidth) {
+  return place.translated(std::max(0, formWidth - kFormPlace.width()), 0);
+}
+
+// The status line of a window of the given client size.
+inline QRect StatusLabelPlace(int formWidth, int formHeight) {
+  const int rightMargin = kFormPlace.width() - (kStatusLabelPlace.x() + kStatusLabelPlace.width());
+  const int bottomMargin = kFormPlace.height() - (kStatusLabelPlace.y() + kStatusLabelPlace.height());
+  return QRect(kStatusLabelPlace.x(), std::max(0, formHeight - bottomMargin - kStatusLabelPlace.height()),
+               std::max(0, formWidth - kStatusLabelPlace.x() - rightMargin), kStatusLabelPlace.height());
 }

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <iterator>
+#include <utility>
 
 #include "app/FontChoice.h"
+#include "app/FullTextToolTip.h"
 #include "app/StringGrid.h"
 #include "app/Unit1.h"
 #include "app/Unit1Geometry.h"
@@ -22,9 +25,18 @@ Control* Place(Control* control, const char* name, const QRect& place) {
   return control;
 }
 
+// Return presses a button that has the focus, as Space does.
 QPushButton* MakeButton(QWidget* form, const char* name, const QRect& place, const QString& text) {
-  return Place(new QPushButton(text, form), name, place);
+  QPushButton* button = Place(new QPushButton(text, form), name, place);
+  button->setAutoDefault(true);
+  return button;
 }
+
+// The first columns' widths in ListView1 (the size column takes the rest);
+// the user can drag every one wider or narrower.
+constexpr int kSubjectColumnWidth = 170;
+constexpr int kSenderColumnWidth = 120;
+constexpr int kTimeColumnWidth = 66;
 
 QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& place) {
   return Place(new QLineEdit(QString::fromLatin1(name), form), name, place);
@@ -36,6 +48,7 @@ void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kCaption);
   setGeometry(kFormPlace);
+  setMinimumSize(kFormPlace.size());
   QPalette buttonFace = palette();
   buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
   setPalette(buttonFace);
@@ -46,6 +59,8 @@ void TForm1::CreateControls() {
   CreateLabelsAndLists();
   CreateButtons();
   CreateGridAndEdits();
+  CreateStatusLine();
+  SetTabOrder();
 }
 
 void TForm1::CreateLabelsAndLists() {
@@ -59,16 +74,27 @@ void TForm1::CreateLabelsAndLists() {
   ListView1->setRootIsDecorated(false);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->header()->setSectionsClickable(false);
-  ListView1->header()->setSectionResizeMode(QHeaderView::Stretch);
+  ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
+  ListView1->header()->setStretchLastSection(true);
+  ListView1->setColumnWidth(0, kSubjectColumnWidth);
+  ListView1->setColumnWidth(1, kSenderColumnWidth);
+  ListView1->setColumnWidth(2, kTimeColumnWidth);
   ListView1->setFont(ChooseFont(QStringLiteral("微軟正黑體"), 15, TFontKind::Sans));
+  ShowFullTextAsToolTip(*ListView1);
 
   ListView2 = Place(new QListWidget(this), "ListView2", kListView2Place);
   ListView2->setViewMode(QListView::ListMode);
 
   RichEdit1 = Place(new QPlainTextEdit(this), "RichEdit1", kRichEdit1Place);
   RichEdit1->setPlainText(QStringLiteral("信件內容"));
-  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The message is read, not edited: Tab moves on, long lines wrap, and the
+  // whole text can be scrolled and selected.
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  RichEdit1->setTabChangesFocus(true);
+  RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   RichEdit1->setFont(ChooseFont(QStringLiteral("MS Sans Serif"), 11, TFontKind::Sans));
 }
 
@@ -83,6 +109,7 @@ void TForm1::CreateButtons() {
 void TForm1::CreateGridAndEdits() {
   Grid1 = Place(new TStringGrid(kGridColumns, kGridRows, this), "Grid1", kGrid1Place);
   Grid1->setFont(ChooseFont(QStringLiteral("新細明體"), 11, TFontKind::Serif));
+  Grid1->setTabKeyNavigation(false);  // Tab leaves the grid instead of walking its 25 cells
   Button6 = MakeButton(this, "Button6", kButton6Place, QStringLiteral("Button6"));
   Edit1 = MakeEdit(this, "Edit1", kEdit1Place);
   Edit2 = MakeEdit(this, "Edit2", kEdit2Place);
@@ -93,4 +120,29 @@ void TForm1::CreateGridAndEdits() {
   SettingsButton = Place(new QToolButton(this), "SettingsButton", kSettingsButtonPlace);
   SettingsButton->setText(QStringLiteral("設定"));
   SettingsButton->setToolTip(QStringLiteral("伺服器設定"));
+  SettingsButton->setFocusPolicy(Qt::StrongFocus);
+}
+
+// Not one of the window's original controls either: a line along the bottom
+// for the progress of a download and for a stopped command.
+void TForm1::CreateStatusLine() {
+  StatusLabel = Place(new QLabel(this), "StatusLabel", kStatusLabelPlace);
+}
+
+// Tab visits every control that takes input, in the order of creation, the
+// settings button last.
+void TForm1::SetTabOrder() {
+  QWidget* const order[] = {ListView1, ListView2, RichEdit1, Button1, Button2, Button3, Button4,
+                            Button5,   Grid1,     Button6,   Edit1,   Edit2,   Edit3,   SettingsButton};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ListView1->resize(ListView1Width(width()), ListView1->height());
+  const std::pair<QWidget*, QRect> besideList[] = {
+      {Button1, kButton1Place}, {Button3, kButton3Place}, {SettingsButton, kSettingsButtonPlace}};
+  for (const auto& [control, place] : besideList) control->setGeometry(RightAnchoredPlace(place, width()));
+  StatusLabel->setGeometry(StatusLabelPlace(width(), height()));
 }

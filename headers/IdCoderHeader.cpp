@@ -1,6 +1,7 @@
 #include "headers/IdCoderHeader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "headers/IdGlobal.h"
 
@@ -90,57 +91,127 @@ std::string DecodeB(std::string_view payloadWithClose) {
   return result;
 }
 
-// The marks of one candidate word, positions from 1; 0 when missing.
-struct WordMarks {
-  int charsetEnd = 0, letterEnd = 0, closeMark = 0;
-  bool WellFormed() const { return charsetEnd > 0 && letterEnd > 0 && closeMark > 0; }
+// Searches one needle in a text that is decoded from left to right, and
+// remembers the last answer: "the first occurrence at or after from_ is at
+// found_ (npos: none)". Asking again from anywhere in between costs nothing,
+// and a search from before from_ stops where the remembered part begins, so
+// a needle that is missing (or far away) is not looked for over and over.
+class TRememberedSearch {
+public:
+  static constexpr std::size_t npos = std::string_view::npos;
+  explicit TRememberedSearch(std::string_view needle) : needle_(needle) {}
+
+  // 0-based position of the first occurrence in text at or after from.
+  std::size_t Find(std::string_view text, std::size_t from) {
+    if (known_ && from >= from_ && (found_ == npos || from <= found_)) return found_;
+    std::size_t found;
+    if (known_ && from < from_) {
+      const std::size_t stop = std::min(text.size(), from_ + needle_.size() - 1);
+      found = text.substr(0, stop).find(needle_, from);
+      if (found == npos) found = found_;
+    } else {
+      found = from > text.size() ? npos : text.find(needle_, from);
+    }
+    known_ = true, from_ = from, found_ = found;
+    return found;
+  }
+  // The bytes in [start, end) have been replaced (same length).
+  void Changed(std::size_t start, std::size_t end) {
+    if (!known_ || end <= from_) return;
+    if (found_ == npos) {
+      from_ = std::max(from_, end);  // beyond the change, still none
+    } else if (start < found_ + needle_.size()) {
+      known_ = false;
+    }
+  }
+
+private:
+  std::string_view needle_;
+  bool known_ = false;
+  std::size_t from_ = 0, found_ = npos;
 };
 
-WordMarks FindMarks(std::string_view capitals, int start) {
-  WordMarks marks;
-  marks.charsetEnd = FindFrom("?", capitals, start + 5);
-  if (marks.charsetEnd > 0) marks.letterEnd = FindFrom("?", capitals, marks.charsetEnd + 1);
-  if (marks.letterEnd > 0) marks.closeMark = FindFrom("?=", capitals, marks.letterEnd + 1);
-  return marks;
-}
+// The marks of one candidate word, 0-based; npos when missing.
+struct WordMarks {
+  std::size_t charsetEnd = std::string_view::npos, letterEnd = std::string_view::npos,
+              closeMark = std::string_view::npos;
+  bool WellFormed() const { return closeMark != std::string_view::npos; }
+};
 
-// The bytes of the well-formed word starting at start (after its "=").
-std::string DecodeWord(std::string_view text, int start, const WordMarks& marks) {
-  auto slice = [&](int from, int to) {  // from..to inclusive, from 1
-    return text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
-  };
-  const std::string_view charset = slice(start + 2, marks.charsetEnd - 1);
-  const char letter = text[static_cast<std::size_t>(marks.charsetEnd)];  // first character after the second "?"
-  std::string bytes = (letter == 'Q' || letter == 'q') ? DecodeQ(slice(marks.letterEnd + 1, marks.closeMark - 1))
-                                                       : DecodeB(slice(marks.letterEnd + 1, marks.closeMark + 1));
+// The bytes of the well-formed word starting at start (its "=").
+std::string DecodeWord(std::string_view text, std::size_t start, const WordMarks& marks) {
+  auto slice = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };  // [from, to)
+  const std::string_view charset = slice(start + 2, marks.charsetEnd);
+  const char letter = text[marks.charsetEnd + 1];  // first character after the second "?"
+  std::string bytes = (letter == 'Q' || letter == 'q') ? DecodeQ(slice(marks.letterEnd + 1, marks.closeMark))
+                                                       : DecodeB(slice(marks.letterEnd + 1, marks.closeMark + 2));
   return SameText(charset, "ISO-2022-JP") ? JisToShiftJis(bytes) : bytes;
 }
+
+// Decodes the well-formed words that start with one of the markers, from
+// left to right. The search goes on one character after the start of a
+// decoded word, so a word inside decoded text is decoded in turn. Decoded
+// bytes are never longer than their word: they are written over the word's
+// end, and the text before them is settled into the result, so no
+// replacement moves the rest of the text.
+class TWordDecoder {
+public:
+  TWordDecoder(std::string text, std::vector<std::string_view> markers)
+      : text_(std::move(text)), capitals_(Capitals(text_)) {
+    for (const std::string_view marker : markers) markers_.emplace_back(marker);
+  }
+
+  std::string Run() {
+    std::size_t from = 0;
+    for (;;) {
+      std::size_t p = TRememberedSearch::npos;
+      for (TRememberedSearch& marker : markers_) p = std::min(p, marker.Find(capitals_, from));
+      if (p == TRememberedSearch::npos) break;
+      const WordMarks marks = FindMarks(p);
+      from = marks.WellFormed() ? Replace(p, marks) + 1 : p + 1;
+    }
+    result_.append(text_, settled_);
+    return std::move(result_);
+  }
+
+private:
+  WordMarks FindMarks(std::size_t p) {
+    WordMarks marks;
+    marks.charsetEnd = question_.Find(capitals_, p + 5);
+    if (marks.charsetEnd != TRememberedSearch::npos) marks.letterEnd = question_.Find(capitals_, marks.charsetEnd + 1);
+    if (marks.letterEnd != TRememberedSearch::npos) marks.closeMark = close_.Find(capitals_, marks.letterEnd + 1);
+    return marks;
+  }
+
+  // Replaces the word at p by its bytes; returns where they start.
+  std::size_t Replace(std::size_t p, const WordMarks& marks) {
+    const std::string bytes = DecodeWord(text_, p, marks);
+    const std::size_t end = marks.closeMark + 2;
+    const std::size_t start = end - bytes.size();
+    result_.append(text_, settled_, p - settled_);
+    text_.replace(start, bytes.size(), bytes);
+    capitals_.replace(start, bytes.size(), Capitals(bytes));
+    settled_ = start;
+    for (TRememberedSearch& marker : markers_) marker.Changed(start, end);
+    question_.Changed(start, end);
+    close_.Changed(start, end);
+    return start;
+  }
+
+  std::string text_, capitals_;
+  std::string result_;        // the decoded text before settled_
+  std::size_t settled_ = 0;   // text_ from here on is still being decoded
+  std::vector<TRememberedSearch> markers_;
+  TRememberedSearch question_{"?"}, close_{"?="};
+};
+
 }  // namespace
 
 std::string DecodeEncodedWords(std::string_view input) {
-  std::string text(input);
-  std::string capitals = Capitals(text);
-  // A malformed WINDOWS candidate must not be found again: the WINDOWS search
-  // starts after the last one that failed. Text before it never changes, as
-  // every replacement happens at or after the candidate being looked at.
-  int windowsFrom = 1;
-  auto next = [&](int isoFrom) {
-    const int iso = FindFrom("=?ISO", capitals, isoFrom);
-    return iso > 0 ? iso : FindFrom("=?WINDOWS", capitals, windowsFrom);
-  };
-  int p = next(1);
-  while (p > 0) {
-    const WordMarks marks = FindMarks(capitals, p);
-    if (marks.WellFormed()) {
-      const std::string bytes = DecodeWord(text, p, marks);
-      const auto at = static_cast<std::size_t>(p - 1), length = static_cast<std::size_t>(marks.closeMark + 2 - p);
-      text.replace(at, length, bytes);
-      capitals.replace(at, length, Capitals(bytes));
-    } else if (capitals.compare(static_cast<std::size_t>(p - 1), 9, "=?WINDOWS") == 0) {
-      windowsFrom = p + 1;
-    }
-    p = next(p + 1);
-  }
+  // All "=?ISO" words first; then the "=?WINDOWS" words, together with any
+  // "=?ISO" word that decoding them brings forth.
+  std::string text = TWordDecoder(std::string(input), {"=?ISO"}).Run();
+  text = TWordDecoder(std::move(text), {"=?WINDOWS", "=?ISO"}).Run();
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   return text;
 }

@@ -1,5 +1,7 @@
 #include "headers/IdEMailAddress.h"
 
+#include <algorithm>
+
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
@@ -9,6 +11,41 @@ const std::string_view AtomChars =
 const std::string_view PhraseChars =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/=?_{}|~` ";
 
+namespace {
+
+// FindFirstOf in multi-byte mode, in a text known to hold no zero byte: the
+// walk stops at the first match, so it costs what it passes over.
+int FindFirstOfInWhole(std::string_view chars, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1)
+    if (chars.find(text[i]) != std::string_view::npos) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// FindFirstOf over the ever shorter rests of one text, as a parser reads it
+// from the front: in multi-byte mode the zero byte that ends the text is
+// looked for once, not at every call.
+class TRestSearch {
+public:
+  explicit TRestSearch(std::string_view text) : text_(text) {}
+  int FindFirstOf(std::string_view chars, std::string_view rest) {
+    if (TextSearchMode() == TTextSearchMode::SingleByte) return ::FindFirstOf(chars, rest);
+    if (chars.empty() || rest.empty()) return 0;
+    const auto offset = static_cast<std::size_t>(rest.data() - text_.data());
+    if (!zeroKnown_ || zero_ < offset) {
+      zero_ = std::min(text_.size(), text_.find('\0', offset));
+      zeroKnown_ = true;
+    }
+    return FindFirstOfInWhole(chars, rest.substr(0, zero_ - offset));
+  }
+
+private:
+  std::string_view text_;
+  std::size_t zero_ = 0;
+  bool zeroKnown_ = false;
+};
+
+}  // namespace
+
 int FindFirstOf(std::string_view chars, std::string_view text) {
   if (chars.empty() || text.empty()) return 0;
   // One pass over the text answers like the smallest TextPos of each character.
@@ -16,10 +53,7 @@ int FindFirstOf(std::string_view chars, std::string_view text) {
     const std::size_t pos = text.find_first_of(chars);
     return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
   }
-  text = text.substr(0, text.find('\0'));
-  for (std::size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1)
-    if (chars.find(text[i]) != std::string_view::npos) return static_cast<int>(i) + 1;
-  return 0;
+  return FindFirstOfInWhole(chars, text.substr(0, text.find('\0')));
 }
 
 int FindFirstNotOf(std::string_view chars, std::string_view text) {
@@ -65,6 +99,16 @@ std::string TIdEMailAddressItem::Text() const {
 // --- Parsing one item -----------------------------------------------------------
 
 namespace {
+
+// Trim of text, in place: a name that grows word by word is trimmed without
+// being copied each time.
+void TrimInPlace(std::string& text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+  std::size_t lead = 0;
+  while (lead < text.size() && static_cast<unsigned char>(text[lead]) <= 32) ++lead;
+  if (lead > 0) text.erase(0, lead);
+}
+
 constexpr std::string_view kItemStartChars = "(\"< @\t";
 
 // The state of the address parser; `value_` is the text not yet read (a view
@@ -72,17 +116,17 @@ constexpr std::string_view kItemStartChars = "(\"< @\t";
 class AddressParser {
 public:
   AddressParser(std::string& name, std::string& address, std::string_view value)
-      : name_(name), address_(address), value_(value) {}
+      : name_(name), address_(address), value_(value), search_(value) {}
 
   void Run() {
-    int pos = FindFirstOf(kItemStartChars, value_);
+    int pos = search_.FindFirstOf(kItemStartChars, value_);
     if (pos == 0) {
       address_ = std::string(value_);
       return;
     }
     while (pos > 0) {
       Act(pos);
-      pos = FindFirstOf(NextSpecials(), value_);
+      pos = search_.FindFirstOf(NextSpecials(), value_);
     }
     Finish();
   }
@@ -117,7 +161,8 @@ private:
         if (angleSeen_) rest = TrimLeftView(rest);
         break;
       case '<':
-        name_ = Trim(name_ + head);
+        name_ += head;
+        TrimInPlace(name_);
         angleSeen_ = inAddress_ = true;
         break;
       case '>':
@@ -181,6 +226,7 @@ private:
   std::string& name_;
   std::string& address_;
   std::string_view value_;
+  TRestSearch search_;
   bool inAddress_ = false, angleSeen_ = false, inQuotes_ = false, atSeen_ = false;
   int commentDepth_ = 0;
 };
@@ -234,7 +280,8 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
   Clear();
   if (Trim(text).empty()) return;
   std::string_view value = text;  // the text not yet read
-  int pos = FindFirstOf(kListSpecials, value);
+  TRestSearch search(text);
+  int pos = search.FindFirstOf(kListSpecials, value);
   if (pos == 0) {
     AddParsed(TrimLeft(value), false);
     return;
@@ -273,7 +320,7 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
         value.remove_prefix(value.empty() ? 0 : 1);
         break;
     }
-    pos = FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
+    pos = search.FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
   }
   if (Trim(collected).empty() && Trim(value).empty()) return;
   AddParsed(TrimLeft(collected + std::string(value)), true);

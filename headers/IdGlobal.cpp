@@ -1,5 +1,6 @@
 #include "headers/IdGlobal.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -116,6 +117,29 @@ int TextPos(std::string_view sub, std::string_view text) {
     i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
   }
   return 0;
+}
+
+TTextSearch::TTextSearch(std::string_view text)
+    : text_(text), end_(text.size()), multiByte_(TextSearchMode() == TTextSearchMode::MultiByte) {
+  if (multiByte_) end_ = std::min(end_, text.find('\0'));
+}
+
+std::size_t TTextSearch::Find(std::string_view sub, std::size_t from) const {
+  if (from > text_.size()) return npos;
+  if (!multiByte_) {
+    if (sub.empty()) return npos;
+    return text_.find(sub, from);
+  }
+  // Past the first zero byte the text goes on to its next one.
+  const std::size_t end = from <= end_ ? end_ : std::min(text_.size(), text_.find('\0', from));
+  // As TextPos: occurrences starting on a trail byte are skipped.
+  sub = sub.substr(0, sub.find('\0'));
+  if (sub.empty()) return npos;
+  for (std::size_t i = from; i + sub.size() <= end;) {
+    if (text_.compare(i, sub.size(), sub) == 0) return i;
+    i += IsLeadByte(static_cast<unsigned char>(text_[i])) ? 2 : 1;
+  }
+  return npos;
 }
 
 std::string TakeUntil(std::string& input, std::string_view delimiter, bool remove, bool caseSensitive) {

@@ -37,6 +37,23 @@ TTextSearchMode TextSearchMode();
 // (always false in single-byte mode).
 bool IsLeadByte(unsigned char byte);
 
+// TextPos over one text searched many times from left to right: where the
+// text ends (at its first zero byte, in multi-byte mode) is found once, not
+// at every search, so a scan over the whole text costs time in proportion to
+// its length. Find(sub, from) is TextPos(sub, text from from on) as a 0-based
+// position in text, npos when there is none.
+class TTextSearch {
+public:
+  static constexpr std::size_t npos = std::string_view::npos;
+  explicit TTextSearch(std::string_view text);
+  std::size_t Find(std::string_view sub, std::size_t from) const;
+
+private:
+  std::string_view text_;
+  std::size_t end_;  // multi-byte mode: the first zero byte (or the size)
+  bool multiByte_;
+};
+
 // Position of the first occurrence of sub in text, 0 when none or sub is empty.
 int TextPos(std::string_view sub, std::string_view text);
 

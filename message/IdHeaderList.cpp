@@ -73,9 +73,16 @@ void TIdHeaderList::RemoveContinuationLines(int index) {
 }
 
 TStrings TIdHeaderList::FoldHeaderLine(std::string_view line) const {
-  std::string wrapped = WrapHeaderText(line, "\r\n ", "\t ,", FoldWidth);
+  const std::string wrapped = WrapHeaderText(line, "\r\n ", "\t ,", FoldWidth);
+  // Cut at each line break with a cursor: the rest is never copied.
+  const TTextSearch search(wrapped);
   TStrings pieces;
-  while (!wrapped.empty()) pieces.Add(TrimRight(TakeUntil(wrapped, "\r\n")));
+  for (std::size_t from = 0; from < wrapped.size();) {
+    const std::size_t lineBreak = search.Find("\r\n", from);
+    const std::size_t end = lineBreak == TTextSearch::npos ? wrapped.size() : lineBreak;
+    pieces.Add(TrimRight(std::string_view(wrapped).substr(from, end - from)));
+    from = lineBreak == TTextSearch::npos ? wrapped.size() : lineBreak + 2;
+  }
   return pieces;
 }
 
@@ -85,8 +92,9 @@ void TIdHeaderList::PutFolded(std::string_view line, int index) {
     Put(index, std::string());
     return;
   }
-  Put(index, pieces[pieces.Count() - 1]);
-  for (int i = pieces.Count() - 2; i >= 0; --i) Insert(index, pieces[i]);
+  // In order behind each other: only the lines after the header move.
+  Put(index, pieces[0]);
+  for (int i = 1; i < pieces.Count(); ++i) Insert(index + i, pieces[i]);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/cli/MessageCommands.h"
 #include "app/common/DisplayText.h"
 #include "app/common/ErrorText.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 
@@ -55,7 +56,9 @@ std::string FailureLine(const std::string& message) {
   // A server's text may be Big5 or UTF-8; a file name is UTF-8.
   std::string text = TextToUtf8(WithFullStop(message), {});
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return "mailreader-cli: " + text;
+  // A server's text, a file name: the terminal rule holds for errors too.
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return "mailreader-cli: " + TerminalText(text, ttBody);
 }
 
 int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,5 +1,7 @@
 #include "app/cli/MailboxList.h"
 
+#include "app/common/TerminalText.h"
+
 #include "app/common/DisplayText.h"
 #include "app/common/HeaderText.h"
 #include "app/common/MessageDisplay.h"
@@ -9,10 +11,12 @@
 
 namespace {
 
+// A field of a row: tabs and line ends become blanks (they would break the
+// row), every other steering character a visible escape.
 std::string Flat(std::string text) {
   for (char& c : text)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
+  return TerminalText(text);
 }
 
 }  // namespace

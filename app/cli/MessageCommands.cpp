@@ -11,6 +11,7 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
+#include "app/common/TerminalText.h"
 #include "app/common/MessageDisplay.h"
 #include "message/IdMessage.h"
 
@@ -129,7 +130,7 @@ void SaveAttachments(const TIdMessage& message, const std::string& dir, bool jso
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else
-      out << file.Path << "\n";
+      out << TerminalText(file.Path) << "\n";
   }
   if (json) WriteJson(out, saved);
 }

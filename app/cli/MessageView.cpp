@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/common/MessageDisplay.h"
+#include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
 
 namespace {
@@ -52,12 +53,16 @@ TMessageView ViewOf(const TIdMessage& message) {
 }
 
 void WriteMessageText(std::ostream& out, const TMessageView& view) {
-  out << "Subject: " << view.Subject << "\n"
-      << "From: " << view.From << "\n"
-      << "Date: " << view.Date << "\n\n";
-  for (const std::string& line : view.Body) out << line << "\n";
-  for (const TPartView& part : view.Parts)
-    if (part.Attachment) out << "Attachment: " << part.Name << " (" << part.Size << " bytes) " << part.Path << "\n";
+  out << "Subject: " << TerminalText(view.Subject) << "\n"
+      << "From: " << TerminalText(view.From) << "\n"
+      << "Date: " << TerminalText(view.Date) << "\n\n";
+  for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
+  for (const TPartView& part : view.Parts) {
+    if (!part.Attachment) continue;
+    out << "Attachment: " << TerminalText(part.Name) << " (" << part.Size << " bytes)";
+    if (!part.Path.empty()) out << " " << TerminalText(part.Path);
+    out << "\n";
+  }
 }
 
 nlohmann::json MessageJson(const TMessageView& view) {

@@ -11,7 +11,8 @@
 // case of its letters; the payload is taken from the text itself. Other
 // charsets and the Q form stay as they are. A marker without a closing "?="
 // is left as it is, with the rest of the text.
-// processMessages runs after each decoded word, also when its decoding failed.
-// Raises EIdException "Uneven size in DecodeToStream." for a payload whose
-// length is not a multiple of 4.
+// Base64 without its "=" padding is decoded too; a payload whose length
+// leaves one character over a multiple of 4 cannot be Base64, and its word
+// stays as it is. processMessages runs after each word. Time grows linearly
+// with the text.
 std::string DecodeBig5Base64Words(std::string_view text, const std::function<void()>& processMessages);

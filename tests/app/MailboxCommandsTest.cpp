@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "app/StringGrid.h"
+#include "support/MessageFixtures.h"
 
 using namespace pop3script;
 using Row = std::vector<std::string>;
@@ -152,7 +153,7 @@ TEST_F(MailboxTest, FieldsShowTheSelectedMessageDecoded) {
   EXPECT_EQ(Finish(server), "");
 }
 
-TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
+TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndEmptiesTheAttachmentList) {
   ScriptedPop3Server server;
   ConnectAndList(server, {"first"},
                  script::Retr(1, Concat(Header("first"), {"", "line one", "\xB2\xC4\xA4\x47\xA6\xE6"})));
@@ -161,8 +162,7 @@ TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndKeepsTheAttachmentList) {
   form->Button4->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("line one\n第二行"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("earlier.zip"));
+  EXPECT_EQ(form->ListView2->count(), 0) << "an earlier message's attachment must not be offered";
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -178,12 +178,13 @@ protected:
   }
 };
 
-TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndOnlyTheLastAttachment) {
+TEST_F(AttachmentTest, ViewShowsTheLastTextPartAndEveryAttachmentWithItsSize) {
   ScriptedPop3Server server;
   ViewMessageWithParts(server);
   EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("中文\n測試"));
-  ASSERT_EQ(form->ListView2->count(), 1);
-  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("second.txt"));
+  ASSERT_EQ(form->ListView2->count(), 2);
+  EXPECT_EQ(form->ListView2->item(0)->text(), QStringLiteral("first.bin  (3 位元組)"));
+  EXPECT_EQ(form->ListView2->item(1)->text(), QStringLiteral("second.txt  (5 位元組)"));
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -192,7 +193,7 @@ TEST_F(AttachmentTest, ClickSavesTheAttachmentWhereTheUserChose) {
   ViewMessageWithParts(server);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QListWidgetItem* item = form->ListView2->item(0);
+  QListWidgetItem* item = form->ListView2->item(1);
   form->ListView2->setCurrentItem(item);
 
   emit form->ListView2->itemClicked(item);  // cancelled: nothing changes
@@ -221,6 +222,34 @@ TEST_F(AttachmentTest, FailedCopyIsReportedNotMarkedDownloaded) {
   EXPECT_TRUE(dialogs.boxes[0].error);
   EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Cannot create file")));
   EXPECT_EQ(form->Label2->text(), QStringLiteral("Label2"));
+}
+
+// The window's temporary files live as long as something shows them: a
+// replaced message's go, the attachment the list still offers stays, and the
+// window leaves none behind when it closes.
+TEST_F(MailboxTest, AMessagesFilesGoWhenTheNextReplacesItAndWhenTheWindowCloses) {
+  ScopedTempDir tmp;
+  ScriptedPop3Server server;
+  ConnectAndList(server, {"parts", "plain"},
+                 script::Join({script::Retr(1, MessageWithParts()),
+                               script::Retr(2, Concat(Header("plain"), {"", "no parts"})),
+                               script::Retr(1, MessageWithParts())}));
+  SelectMessage(0);
+  form->Button4->click();
+  EXPECT_EQ(tmp.FileCount(), 2) << "both attachments of the message";
+
+  SelectMessage(1);
+  form->Button4->click();
+  EXPECT_EQ(form->ListView2->count(), 0) << "a message without attachments offers none";
+  EXPECT_EQ(tmp.FileCount(), 0) << "nothing offers the first message's files any more";
+
+  SelectMessage(0);
+  form->Button4->click();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  EXPECT_EQ(tmp.FileCount(), 2) << "the new message's two";
+  EXPECT_EQ(Finish(server), "");
+  form.reset();
+  EXPECT_EQ(tmp.FileCount(), 0);
 }
 
 }  // namespace

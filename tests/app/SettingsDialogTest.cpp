@@ -143,6 +143,31 @@ TEST(SettingsDialog, WarnsWhileTLSRunsWithoutTheCertificateCheck) {
   EXPECT_FALSE(RunSettingsDialog(nullptr, settings));
 }
 
+// The warning wraps over several lines; the dialog grows to show all of them,
+// whether the warning shows from the start or appears later.
+TEST(SettingsDialog, TheWarningShowsWhole) {
+  const auto expectWhole = [](QDialog& d) {
+    QApplication::processEvents();
+    const QLabel& warning = Field<QLabel>(d, "UnverifiedWarning");
+    ASSERT_FALSE(warning.isHidden());
+    EXPECT_GE(warning.height(), warning.heightForWidth(warning.width()));
+    EXPECT_TRUE(d.rect().contains(warning.geometry())) << "inside the dialog";
+  };
+  TServerSettings settings;
+  AnswerSettingsDialog(
+      [&](QDialog& d) {
+        Field<QCheckBox>(d, "ServerVerifyPeer").setChecked(false);
+        PickTLS(d, TIdTLSMode::Implicit);
+        expectWhole(d);
+      },
+      false);
+  EXPECT_FALSE(RunSettingsDialog(nullptr, settings));
+  settings.TLS = TIdTLSMode::Implicit;
+  settings.VerifyPeer = false;
+  AnswerSettingsDialog(expectWhole, false);
+  EXPECT_FALSE(RunSettingsDialog(nullptr, settings));
+}
+
 TEST(SettingsDialog, CAFileComesFromTheFileChooser) {
   const QString caFile = QString::fromStdString(SharedTestPKI().CAFile);
   const struct {

@@ -70,8 +70,9 @@ TEST_F(WindowTLSTest, ConnectsOverImplicitTLSAndSTLSWithTheTestCA) {
   }
 }
 
-// The check fails before the login: the error box gives the reason, the
-// window keeps its texts, and neither the user name nor the password left.
+// The check fails before the login: the error box says what it means and
+// what to do, then gives the reason; the window keeps its texts, and neither
+// the user name nor the password left.
 TEST_F(WindowTLSTest, RefusedCertificateShowsTheReasonAndSendsNoPassword) {
   StoreVerifyPeer(true);
   const struct {
@@ -92,7 +93,10 @@ TEST_F(WindowTLSTest, RefusedCertificateShowsTheReasonAndSendsNoPassword) {
     TlsFront front(upstream.Port(), FrontMode(c.mode), c.certificate);
     UseFront(front, c.mode);
     form->Button1->click();
-    EXPECT_EQ(dialogs.OnlyBox(), std::string("error: ") + c.shown);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("伺服器的憑證不受信任"))) << dialogs.OnlyBox();
+    EXPECT_TRUE(dialogs.boxes[0].text.endsWith(QStringLiteral("\n\n") + QString::fromLatin1(c.shown)))
+        << dialogs.OnlyBox();
     EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
     EXPECT_FALSE(form->Button1->isHidden());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Form1"));

@@ -1,11 +1,13 @@
 // The window at start, the connect command, failures and the busy guard.
 #include <QApplication>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,10 +55,21 @@ TEST_F(WindowTest, StartsMinimizedWithItsTextsAndAnEmptyGrid) {
   EXPECT_TRUE(form->Grid1->item(3, 2)->flags().testFlag(Qt::ItemIsSelectable));  // an ordinary cell
 }
 
-TEST_F(WindowTest, WideningTheWindowWidensListView1Only) {
+// No two controls may share a pixel (the labels size themselves to their text).
+void ExpectNoOverlap(const TForm1& form) {
+  const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (qsizetype i = 0; i < controls.size(); ++i)
+    for (qsizetype j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+          << controls[i]->objectName().toStdString() << " overlaps " << controls[j]->objectName().toStdString();
+}
+
+TEST_F(WindowTest, GrowingTheWindowWidensListView1AndMovesWhatIsBesideIt) {
   form->setWindowState(Qt::WindowNoState);
   form->show();
   QApplication::processEvents();
+  EXPECT_EQ(form->minimumSize(), QSize(971, 529));
+  ExpectNoOverlap(*form);
   std::vector<std::pair<QWidget*, QRect>> before;
   for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     before.emplace_back(child, child->geometry());
@@ -66,10 +79,16 @@ TEST_F(WindowTest, WideningTheWindowWidensListView1Only) {
   form->resize(form->width() + 200, form->height() + 50);
   QApplication::processEvents();
 
+  ExpectNoOverlap(*form);
+  const std::vector<QWidget*> besideTheList = {form->Button1, form->Button3, form->SettingsButton};
   for (const auto& [child, place] : before) {
     SCOPED_TRACE(child->objectName().toStdString());
     if (child == form->ListView1)
       EXPECT_EQ(child->geometry(), listBefore.adjusted(0, 0, 200, 0));
+    else if (std::find(besideTheList.begin(), besideTheList.end(), child) != besideTheList.end())
+      EXPECT_EQ(child->geometry(), place.translated(200, 0));
+    else if (child == form->StatusLabel)
+      EXPECT_EQ(child->geometry(), place.adjusted(0, 50, 200, 50));
     else
       EXPECT_EQ(child->geometry(), place);
   }
@@ -127,6 +146,7 @@ TEST_F(WindowTest, RefusedLoginShowsTheServerTextAndKeepsTheWindow) {
         Say("-ERR [AUTH] Authentication failed.\r\n")}},
   };
   const char* shown[] = {" no such user\r\n", " [AUTH] Authentication failed.\r\n"};
+  const QString advice = QStringLiteral("登入失敗：伺服器不接受這個使用者名稱或密碼。");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     dialogs.boxes.clear();
@@ -136,7 +156,9 @@ TEST_F(WindowTest, RefusedLoginShowsTheServerTextAndKeepsTheWindow) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].error);
     EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Mailreader"));
-    EXPECT_EQ(dialogs.boxes[0].text.toStdString(), shown[i]);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(advice)) << dialogs.OnlyBox();
+    EXPECT_TRUE(dialogs.boxes[0].text.endsWith(QStringLiteral("\n\n") + QString::fromLatin1(shown[i])))
+        << "the server's own text follows as it came";
     EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
     EXPECT_FALSE(form->Button1->isHidden());
     EXPECT_TRUE(form->Button1->isEnabled());

@@ -37,15 +37,26 @@ TEST(Big5Subject, DecodesBig5Base64WordsAndKeepsTheRest) {
   }
 }
 
-TEST(Big5Subject, PayloadOfUnevenLengthRaisesAfterProcessingMessages) {
-  int processed = 0;
-  try {
-    DecodeBig5Base64Words("Re: =?big5?b?pKSk5?= (2)", [&] { ++processed; });
-    FAIL() << "no exception";
-  } catch (const EIdException& e) {
-    EXPECT_EQ(e.Message(), "Uneven size in DecodeToStream.");
+// Subjects often carry Base64 without its "=" padding; one that cannot be
+// Base64 at all stays as it came. Neither ends the listing.
+TEST(Big5Subject, UnpaddedPayloadsDecodeAndImpossibleOnesStay) {
+  const struct {
+    const char* name;
+    std::string subject;
+    std::string shown;
+  } cases[] = {
+      {"three characters, one byte pair short of padding", "=?big5?b?pKQ?=", "\xA4\xA4"},
+      {"six characters", "Re: =?big5?b?pKSk5Q?= (2)", "Re: " + kChinese + " (2)"},
+      {"five characters cannot be Base64", "Re: =?big5?b?pKSk5?= (2)", "Re: =?big5?b?pKSk5?= (2)"},
+      {"an impossible word between two good ones", "=?big5?b?pKQ?= =?big5?b?p?= =?big5?b?tPq41Q==?=",
+       "\xA4\xA4 =?big5?b?p?= " + kTest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int processed = 0;
+    EXPECT_EQ(DecodeBig5Base64Words(c.subject, [&] { ++processed; }), c.shown);
+    EXPECT_GT(processed, 0);
   }
-  EXPECT_EQ(processed, 1);
 }
 
 }  // namespace
