@@ -32,11 +32,13 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QRect& place, con
   return button;
 }
 
-// The first columns' widths in ListView1 (the size column takes the rest);
-// the user can drag every one wider or narrower.
-constexpr int kSubjectColumnWidth = 170;
-constexpr int kSenderColumnWidth = 120;
-constexpr int kTimeColumnWidth = 66;
+// The first columns' widths in ListView1: the size column takes the rest,
+// with room for a vertical scroll bar, so no horizontal one appears at the
+// start; the user can drag every column wider or narrower.
+constexpr int kSubjectColumnWidth = 160;
+constexpr int kSenderColumnWidth = 110;
+constexpr int kTimeColumnWidth = 70;
+constexpr int kNarrowestColumn = 24;
 
 QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& place) {
   return Place(new QLineEdit(QString::fromLatin1(name), form), name, place);
@@ -76,6 +78,7 @@ void TForm1::CreateLabelsAndLists() {
   ListView1->header()->setSectionsClickable(false);
   ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
   ListView1->header()->setStretchLastSection(true);
+  ListView1->header()->setMinimumSectionSize(kNarrowestColumn);
   ListView1->setColumnWidth(0, kSubjectColumnWidth);
   ListView1->setColumnWidth(1, kSenderColumnWidth);
   ListView1->setColumnWidth(2, kTimeColumnWidth);

@@ -65,6 +65,9 @@ public:
 
   // The file name the part's start line or header gives; empty when none.
   std::string FileName;
+  // FileName as UTF-8 where the kind knows its charset (an RFC 2231 or RFC
+  // 2047 name); empty otherwise.
+  std::string FileNameUtf8;
   // The part's header lines as "name=value" entries (see HeaderValue).
   TStrings Headers;
   TIdMessageDecoderPartKind PartKind = pkUnknown;

@@ -9,9 +9,13 @@
 
 #include "coders/IdCoderMIME.h"
 #include "coders/IdCoderQuotedPrintable.h"
+#include "coders/IdCoderUUE.h"
+#include "coders/IdHeaderUnicode.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdHeaderParameters.h"
 #include "message/IdMessage.h"
+#include "platform/IdCharset.h"
 
 namespace {
 
@@ -23,24 +27,107 @@ bool IsEncodedTransfer(std::string_view encoding) {
 
 bool StartsWithDashes(std::string_view line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
 
-// The value of a parameter that starts at the front of text: up to the
-// closing quote when quoted (or to the end), else up to the first ";",
-// trimmed.
-std::string ParameterValue(std::string_view text) {
-  if (!text.empty() && text[0] == '"') {
-    text.remove_prefix(1);
-    return std::string(text.substr(0, text.find('"')));
+// A line that delimits parts of an open multipart: "--", one of the
+// boundaries on the stack and, for the closing line, "--"; letter case
+// ignored. White space after it is transport padding (RFC 2046, section
+// 5.1.1). Depth counts the levels inside the boundary found (0: the
+// innermost), which an outer boundary line closes with it.
+struct TBoundaryMatch {
+  int Depth = -1;  // -1: not a boundary line
+  bool Closing = false;
+};
+
+TBoundaryMatch MatchBoundaryLine(std::string_view line, const TIdMIMEBoundary& stack) {
+  if (!StartsWithDashes(line)) return {};
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  line.remove_prefix(2);
+  for (int depth = 0; depth < stack.Count(); ++depth) {
+    const std::string& boundary = stack.Boundary(depth);
+    if (line.size() < boundary.size() || !SameText(line.substr(0, boundary.size()), boundary)) continue;
+    const std::string_view rest = line.substr(boundary.size());
+    if (rest.empty()) return {depth, false};
+    if (rest == "--") return {depth, true};
   }
-  return Trim(text.substr(0, text.find(';')));
+  return {};
 }
 
-// The text after the first occurrence of name and the one character that
-// follows it (normally "="), found in capitals; empty when name is absent.
-std::string_view AfterParameterName(std::string_view value, std::string_view name) {
-  const int pos = TextPos(name, Capitals(value));
-  if (pos == 0) return {};
-  const std::size_t start = static_cast<std::size_t>(pos - 1) + name.size() + 1;
-  return start < value.size() ? value.substr(start) : std::string_view();
+// Takes the levels inside the one a boundary line belongs to off the stack:
+// the outer line ends them (their closing lines never came).
+void CloseInnerLevels(TIdMIMEBoundary& stack, int depth) {
+  for (int i = 0; i < depth; ++i) stack.PopBoundary();
+}
+
+// Whether the media type of a Content-Type value names content that is not
+// for reading as text: anything but text/*, multipart/*, message/* (a
+// forwarded message or a delivery report reads as text) and the default (no
+// type at all, which is text/plain).
+bool IsNonTextType(std::string_view contentType) {
+  const std::string type = Trim(contentType.substr(0, contentType.find(';')));
+  if (type.empty() || type.find('/') == std::string::npos) return false;
+  const std::string major = Smalls(type.substr(0, type.find('/')));
+  return major != "text" && major != "multipart" && major != "message";
+}
+
+// A file name as given: an RFC 2231 value, or a plain one that may hold
+// RFC 2047 encoded words.
+struct TNameParameter {
+  TIdHeaderParameter Parameter;
+  bool Found = false;
+};
+
+TNameParameter FindName(std::string_view contentType, std::string_view contentDisposition) {
+  if (auto name = FindHeaderParameter(contentDisposition, "filename"); name && !name->Value.empty())
+    return {*name, true};
+  if (auto name = FindHeaderParameter(contentType, "name"); name && !name->Value.empty()) return {*name, true};
+  return {};
+}
+
+// The UTF-8 form of a name's bytes: in its RFC 2231 charset; else its
+// encoded words decoded, and other bytes read as UTF-8 when they are, else in
+// the charset of the part (or of the message), else as Big5 (the reader's
+// own charset).
+std::string NameToUtf8(const TIdHeaderParameter& name, std::string_view contentType, const TIdMessage& message) {
+  if (name.Extended && !name.Charset.empty()) return CharsetToUtf8(name.Value, name.Charset);
+  std::string charset;
+  if (auto partCharset = FindHeaderParameter(contentType, "charset")) charset = partCharset->Value;
+  if (charset.empty() || IconvCharsetName(charset).empty()) charset = message.CharSet;
+  if (charset.empty() || IconvCharsetName(charset).empty()) charset = "BIG5";
+  return DecodeHeaderToUtf8(name.Value, charset);
+}
+
+// Passes bytes on, holding back a CR LF at the end of what came so far, and
+// drops it at the end: the line break before a boundary line belongs to the
+// boundary (RFC 2046, section 5.1.1), not to the content of an attachment.
+class TLastLineBreakDropped : public TStream {
+public:
+  explicit TLastLineBreakDropped(TStream& target) : target_(target) {}
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return -1; }
+  const char* ClassName() const override { return "TLastLineBreakDropped"; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    if (count <= 0) return 0;
+    std::string_view data(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    if (!held_.empty()) {
+      target_.WriteText(held_);
+      held_.clear();
+    }
+    if (data.ends_with("\r\n"))
+      held_ = "\r\n";
+    else if (data.ends_with('\r'))
+      held_ = "\r";
+    data.remove_suffix(held_.size());
+    target_.WriteText(data);
+    return count;
+  }
+
+private:
+  TStream& target_;
+  std::string held_;
+};
+
+bool IsUuencodeTransfer(std::string_view encoding) {
+  return SameText(encoding, "x-uuencode") || SameText(encoding, "x-uue") || SameText(encoding, "uuencode") ||
+         SameText(encoding, "x-uuencoded");
 }
 
 }  // namespace
@@ -51,9 +138,10 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderInfoMIME::StartsPart(TIdMess
                                                                          std::string_view line) const {
   // Without an open multipart there is no boundary line: a "--" line of
   // plain text (or an epilogue) is body text, not the start of a part.
-  if (StartsWithDashes(line) && message.MIMEBoundary.Count() > 0 &&
-      SameText(line.substr(2), message.MIMEBoundary.CurrentBoundary()))
+  if (const TBoundaryMatch match = MatchBoundaryLine(line, message.MIMEBoundary); match.Depth >= 0 && !match.Closing) {
+    CloseInnerLevels(message.MIMEBoundary, match.Depth);
     return std::make_unique<TIdMessageDecoderMIME>(message);
+  }
   if (IsEncodedTransfer(message.ContentTransferEncoding))
     return std::make_unique<TIdMessageDecoderMIME>(message, std::string(line));
   return nullptr;
@@ -73,13 +161,20 @@ TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner, std::string firs
 
 void TIdMessageDecoderMIME::ReadPartHeader() {
   if (BodyEncoded) {
+    // The message's own content headers describe the part (its charset too).
+    if (!Owner().ContentType.empty()) Headers.Add("Content-Type=" + Owner().ContentType);
+    if (!Owner().ContentTransferEncoding.empty())
+      Headers.Add("Content-Transfer-Encoding=" + Owner().ContentTransferEncoding);
+    if (!Owner().ContentDisposition.empty()) Headers.Add("Content-Disposition=" + Owner().ContentDisposition);
     ClassifyPart(Owner().ContentType, Owner().ContentDisposition);
     return;
   }
   for (;;) {
     const std::string line = ReadPartLine();
-    if (line == ".") {
+    if (line == "." || (line.empty() && SourceExhausted())) {
+      // The message ends inside the part header: no part, and a cut message.
       PartKind = pkUnknown;
+      Owner().Truncated = true;
       return;
     }
     if (line.empty()) break;
@@ -113,31 +208,47 @@ void TIdMessageDecoderMIME::AdoptNestedBoundary() {
 }
 
 void TIdMessageDecoderMIME::ClassifyPart(std::string_view contentType, std::string_view contentDisposition) {
-  const std::string_view dispositionType = contentDisposition.substr(0, contentDisposition.find(';'));
-  if (!SameText(dispositionType, "attachment") && TextPos("NAME", Capitals(contentType)) == 0) {
+  const std::string dispositionType = Trim(contentDisposition.substr(0, contentDisposition.find(';')));
+  const TNameParameter name = FindName(contentType, contentDisposition);
+  // An attachment is what the disposition says is one, what carries a file
+  // name (in Content-Type or, inline too, in Content-Disposition), and
+  // content that is not text at all (an image, a signature).
+  if (!SameText(dispositionType, "attachment") && !name.Found && TextPos("NAME", Capitals(contentType)) == 0 &&
+      !IsNonTextType(contentType)) {
     PartKind = pkText;
     return;
   }
   PartKind = pkAttachment;
-  std::string_view name = AfterParameterName(contentDisposition, "FILENAME");
-  if (name.empty()) name = AfterParameterName(contentType, "NAME");
-  if (name.empty()) return;
-  FileName = DecodeEncodedWords(ParameterValue(name));
+  if (!name.Found) return;
+  const TIdHeaderParameter& parameter = name.Parameter;
+  // The name's bytes as the message gives them (encoded words decoded as
+  // header values are); FileNameUtf8 is the same name as Unicode.
+  FileName = parameter.Extended ? parameter.Value : DecodeEncodedWords(parameter.Value);
+  FileNameUtf8 = NameToUtf8(parameter, contentType, Owner());
 }
 
 // --- the decoder: body ------------------------------------------------------
 
-TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine(std::string_view line) const {
-  const std::size_t size = delimiter_.size();
-  if (line.size() < size || !SameText(line.substr(0, size), delimiter_)) return TBoundaryLine::None;
-  if (line.size() == size) return TBoundaryLine::Next;
-  return line.size() == size + 2 && line.substr(size) == "--" ? TBoundaryLine::Close : TBoundaryLine::None;
+TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine(std::string_view line) {
+  TIdMIMEBoundary& stack = Owner().MIMEBoundary;
+  if (stack.Count() == 0) {
+    // A single encoded part with no multipart around it: a "--" line ends it
+    // and starts another with the same settings; "----" ends it.
+    if (line == "--") return TBoundaryLine::Next;
+    return line == "----" ? TBoundaryLine::Close : TBoundaryLine::None;
+  }
+  const TBoundaryMatch match = MatchBoundaryLine(line, stack);
+  if (match.Depth < 0) return TBoundaryLine::None;
+  CloseInnerLevels(stack, match.Depth);
+  return match.Closing ? TBoundaryLine::Close : TBoundaryLine::Next;
 }
 
 TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const {
   const std::string encoding = BodyEncoded ? Owner().ContentTransferEncoding : HeaderValue("Content-Transfer-Encoding");
-  if (SameText(encoding, "base64")) return TDecoding::Base64;
-  if (SameText(encoding, "quoted-printable")) return TDecoding::QuotedPrintable;
+  const std::string name = Trim(encoding);
+  if (SameText(name, "base64")) return TDecoding::Base64;
+  if (SameText(name, "quoted-printable")) return TDecoding::QuotedPrintable;
+  if (IsUuencodeTransfer(name)) return TDecoding::Uuencode;
   return TDecoding::None;
 }
 
@@ -151,6 +262,36 @@ bool TIdMessageDecoderMIME::NextBodyPiece(std::string& piece, std::size_t most) 
 }
 
 namespace {
+
+// Uuencoded content (x-uuencode): the lines between "begin" and "end"; what
+// lies outside them is not the file.
+class TUuencodeLines {
+public:
+  void Line(std::string_view line, TStream& destination) {
+    const std::string_view trimmed = TrimBlanks(line);
+    switch (state_) {
+      case TState::BeforeBegin:
+        if (trimmed.size() >= 6 && SameText(trimmed.substr(0, 6), "begin ")) state_ = TState::Inside;
+        break;
+      case TState::Inside:
+        if (SameText(trimmed, "end"))
+          state_ = TState::Ended;
+        else if (!trimmed.empty())
+          TIdDecoderUUE::DecodeLine(line, destination);
+        break;
+      case TState::Ended: break;
+    }
+  }
+
+private:
+  static std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+  }
+  enum class TState { BeforeBegin, Inside, Ended };
+  TState state_ = TState::BeforeBegin;
+};
 
 // Writes the content lines of a part, piece by piece, in the part's
 // transfer decoding.
@@ -168,6 +309,7 @@ public:
         qpHeld_.append(bytes);
         qpHeld_.erase(0, TIdDecoderQuotedPrintable::DecodeLineStart(qpHeld_, destination_));
         break;
+      case TDecoding::Uuencode: break;  // no encoded line is that long
     }
   }
   // The current line has ended.
@@ -179,6 +321,7 @@ public:
         TIdDecoderQuotedPrintable::DecodeLine(qpHeld_, destination_);
         qpHeld_.clear();
         break;
+      case TDecoding::Uuencode: break;
     }
   }
   // A whole line, the usual case, without copies.
@@ -187,6 +330,7 @@ public:
       case TDecoding::Base64: base64_.DecodeLine(line, destination_); break;
       case TDecoding::None: WriteStreamLine(destination_, line); break;
       case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(line, destination_); break;
+      case TDecoding::Uuencode: uuencode_.Line(line, destination_); break;
     }
   }
   void Finish() { base64_.Finish(destination_); }
@@ -195,18 +339,33 @@ private:
   TDecoding decoding_;
   TStream& destination_;
   TIdBase64BodyDecoder base64_;
+  TUuencodeLines uuencode_;
   std::string qpHeld_;  // the quoted-printable characters of the line not yet decoded
 };
+
+// The longest line that can be a boundary line of the stack: longer lines
+// are content whatever they hold.
+std::size_t LongestBoundaryLine(const TIdMIMEBoundary& stack) {
+  constexpr std::size_t kPaddingKept = 64;  // transport padding after a boundary line
+  std::size_t longest = 4;                  // "----" of a single encoded part
+  for (int depth = 0; depth < stack.Count(); ++depth)
+    longest = std::max(longest, stack.Boundary(depth).size() + 4 + kPaddingKept);
+  return longest;
+}
 
 }  // namespace
 
 std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& destination, bool& messageEnded) {
   messageEnded = false;
-  delimiter_ = "--" + Capitals(Boundary);
-  TContentWriter content(TransferDecoding(), destination);
+  const TDecoding decoding = TransferDecoding();
+  // Line by line content of an attachment ends with its last line, not with
+  // the line break that belongs to the boundary line after it.
+  TLastLineBreakDropped attachmentBytes(destination);
+  const bool byLines = decoding == TDecoding::None || decoding == TDecoding::QuotedPrintable;
+  TContentWriter content(decoding, PartKind == pkAttachment && byLines ? attachmentBytes : destination);
   // A line longer than a piece is content whatever it holds: no boundary
   // line or end line is that long.
-  const std::size_t most = std::max(kContentPieceBytes, delimiter_.size() + 2);
+  const std::size_t most = std::max(kContentPieceBytes, LongestBoundaryLine(Owner().MIMEBoundary));
   std::string line;
   for (;;) {
     if (!NextBodyPiece(line, most)) {
@@ -223,6 +382,8 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
     }
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
+      // A multipart body still open at the end of the message was cut off.
+      if (Owner().MIMEBoundary.Count() > 0) Owner().Truncated = true;
       break;
     }
     const TBoundaryLine boundary = ClassifyBoundaryLine(line);
@@ -231,7 +392,6 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
       return std::make_unique<TIdMessageDecoderMIME>(Owner());
     }
     if (boundary == TBoundaryLine::Close) {
-      // A closing line with no open multipart left is stray text; ignore it.
       if (Owner().MIMEBoundary.Count() > 0) Owner().MIMEBoundary.PopBoundary();
       break;
     }

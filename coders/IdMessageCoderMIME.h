@@ -9,9 +9,10 @@
 #include "coders/IdMessageCoder.h"
 
 // Recognises the start of a MIME part:
-// - the line "--" + the message's current boundary (without regard to case)
-//   starts a part whose header follows; with an empty boundary stack no line
-//   is a boundary line;
+// - the line "--" + a boundary of the message's stack (without regard to
+//   case, white space after it allowed) starts a part whose header follows;
+//   an outer boundary closes the levels inside it; with an empty boundary
+//   stack no line is a boundary line;
 // - otherwise, when the message's own Content-Transfer-Encoding is "base64" or
 //   "quoted-printable" (any case), any body line starts the single encoded
 //   part that is the whole body, the line being its first line.
@@ -26,22 +27,33 @@ public:
 // "Name=value" (only colon and space separate the name; a line without them is
 // stored unchanged); a line starting with a blank or a TAB continues the entry
 // before it. The line "." (end of message) inside the header leaves PartKind
-// at pkUnknown. A Content-Type with a boundary parameter pushes that boundary
-// on the message's stack and makes it this part's Boundary (a nested
-// multipart: the lines up to its first boundary line are this part's text).
+// at pkUnknown and marks the message Truncated. A Content-Type with a
+// boundary parameter pushes that boundary on the message's stack and makes it
+// this part's Boundary (a nested multipart: the lines up to its first
+// boundary line are this part's text).
 //
 // Body: lines up to one of
-// - "." (end of message): messageEnded is set;
-// - "--" + Boundary: the next part starts; its decoder is returned;
-// - "--" + Boundary + "--": the multipart body closes; the innermost boundary
-//   is popped (nothing happens when the stack is already empty);
-// all compared without regard to case, the whole line (trailing blanks make a
-// line content). A content line that starts with "." loses that dot (POP3
-// dot-stuffing). The transfer encoding decides the decoding:
+// - "." (end of message): messageEnded is set; a multipart body still open
+//   marks the message Truncated;
+// - "--" + a boundary of the stack: the next part starts; its decoder is
+//   returned;
+// - "--" + a boundary of the stack + "--": that multipart body closes and its
+//   boundary is popped;
+// all compared without regard to case, white space after the line allowed
+// (transport padding); a line of an outer boundary first pops the levels
+// inside it (their closing lines never came). With an empty stack the line
+// "--" ends the part and starts another. A content line that starts with "."
+// loses that dot (POP3 dot-stuffing). The transfer encoding decides the
+// decoding:
 // - "base64": characters outside the Base64 alphabet are ignored and a group
 //   of four may continue on the next line (RFC 2045, section 6.8);
 // - "quoted-printable": each line is decoded as if CR LF followed it;
+// - "x-uuencode", "x-uue", "uuencode": the lines between "begin" and "end"
+//   are uudecoded;
 // - anything else: the line and CR LF are written as they are.
+// For an attachment, the CR LF before the boundary line that ends a
+// quoted-printable or unencoded body belongs to that line (RFC 2046, section
+// 5.1.1) and is not written.
 class TIdMessageDecoderMIME : public TIdMessageDecoder {
 public:
   // A part that starts at a boundary line: Boundary is the message's current
@@ -56,14 +68,16 @@ public:
   void ReadPartHeader() override;
   std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) override;
 
-  // Sets PartKind and FileName from a Content-Type and a Content-Disposition
-  // value. Text unless the disposition type (the text before its first ";",
-  // untrimmed) is "attachment" (any case) or "NAME" occurs in the upper-cased
-  // content type. An attachment's name is the value after "FILENAME" and one
-  // character in the disposition, else after "NAME" and one character in the
-  // content type; a quoted name ends at its closing quote, an unquoted one at
-  // the first ";", trimmed; encoded words in it are decoded. FileName is not
-  // changed when no name is found.
+  // Sets PartKind, FileName and FileNameUtf8 from a Content-Type and a
+  // Content-Disposition value. An attachment when the disposition type (the
+  // text before its first ";", trimmed) is "attachment" (any case), when a
+  // "filename" (disposition) or "name" (content type) parameter gives a name,
+  // when "NAME" occurs in the upper-cased content type, or when the media
+  // type is neither text nor multipart; text otherwise. The name is the
+  // disposition's filename, else the content type's name, read as RFC 2045
+  // and RFC 2231 parameters (continuations, charset, percent-encoding);
+  // FileName holds its bytes (encoded words decoded by DecodeEncodedWords),
+  // FileNameUtf8 its UTF-8 form. Neither changes when no name is found.
   void ClassifyPart(std::string_view contentType, std::string_view contentDisposition);
 
   // A body line read before the decoder existed; empty when none.
@@ -77,17 +91,17 @@ public:
   std::string Boundary;
 
   // How the part's content lines are decoded.
-  enum class TDecoding { None, Base64, QuotedPrintable };
+  enum class TDecoding { None, Base64, QuotedPrintable, Uuencode };
 
 private:
   enum class TBoundaryLine { None, Next, Close };
   TDecoding TransferDecoding() const;
   bool NextBodyPiece(std::string& piece, std::size_t most);
-  TBoundaryLine ClassifyBoundaryLine(std::string_view line) const;
+  // Which boundary line the line is; a line of an outer boundary takes the
+  // levels inside it off the stack.
+  TBoundaryLine ClassifyBoundaryLine(std::string_view line);
   void AddHeaderLine(std::string_view line);
   void AdoptNestedBoundary();
-
-  std::string delimiter_;  // "--" + Boundary, in capitals, fixed for the body
 };
 
 // Base64 decoding of a part body line by line: characters outside the Base64

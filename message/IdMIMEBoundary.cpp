@@ -1,16 +1,19 @@
 #include "message/IdMIMEBoundary.h"
 
 #include "headers/IdGlobal.h"
+#include "headers/IdHeaderParameters.h"
 
 std::string TIdMIMEBoundary::ExtractBoundary(std::string_view contentType) {
-  std::string rest = Capitals(contentType);
-  TakeUntil(rest, "BOUNDARY=");  // leaves rest empty when there is no parameter
-  if (!rest.empty() && rest[0] == '"') {
-    rest.erase(0, 1);
-    return TakeUntil(rest, "\"");
-  }
-  return rest;
+  const std::optional<TIdHeaderParameter> boundary = FindHeaderParameter(contentType, "boundary");
+  if (!boundary) return {};
+  std::string value = Capitals(boundary->Value);
+  // A boundary cannot hold a blank unless quoted (RFC 2046, section 5.1.1):
+  // an unquoted one ends at the first.
+  if (!boundary->Quoted) value = value.substr(0, value.find_first_of(" \t"));
+  return value;
 }
+
+const std::string& TIdMIMEBoundary::Boundary(int depth) const { return boundaries_[boundaries_.Count() - 1 - depth]; }
 
 std::string TIdMIMEBoundary::CurrentBoundary() const {
   return boundaries_.Empty() ? std::string() : boundaries_[boundaries_.Count() - 1];

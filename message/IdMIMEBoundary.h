@@ -10,8 +10,8 @@ class TIdMIMEBoundary {
 public:
   // The boundary parameter of a Content-Type value, in capitals (a-z only),
   // or empty when there is none. A quoted value ends at its closing quote (or
-  // runs to the end); an unquoted one runs to the end of the value, further
-  // parameters included ("B; CHARSET=X" from "boundary=b; charset=x").
+  // runs to the end); an unquoted one ends at ";" or white space ("B" from
+  // "boundary=b; charset=x"). Blanks around "=" are allowed.
   static std::string ExtractBoundary(std::string_view contentType);
 
   // The innermost boundary, or empty when the stack is empty.
@@ -25,6 +25,9 @@ public:
   void ClearBoundaries() { boundaries_.Clear(); }
 
   int Count() const { return boundaries_.Count(); }
+  // The boundary depth levels out from the innermost (0 is CurrentBoundary);
+  // depth below Count().
+  const std::string& Boundary(int depth) const;
 
 private:
   // The innermost last, so that opening and closing a level costs the same at

@@ -10,6 +10,7 @@ void TIdMessage::ClearMessage() {
   BccList.Clear();
   Date = 0;
   From.SetText("");
+  AdditionalFrom.Clear();
   NewsGroups.Clear();
   Organization.clear();
   References.clear();
@@ -29,6 +30,7 @@ void TIdMessage::ClearMessage() {
   SetUseNowForDate(true);
   Parts.Clear();
   Body.Clear();
+  Truncated = false;
 }
 
 void TIdMessage::DoInitializeIso(TTransfer& transferHeader, char& headerEncoding, std::string& charSet) {

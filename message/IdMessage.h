@@ -82,7 +82,8 @@ public:
   std::string ContentDisposition;
   TDateTime Date = 0;  // local time of the Date header; 0 for none
   TIdHeaderList ExtraHeaders;  // added when sending; reception never fills it
-  TIdEMailAddressItem From;
+  TIdEMailAddressItem From;  // the first mailbox of From
+  TIdEMailAddressList AdditionalFrom;  // the mailboxes of From after the first (RFC 5322 allows several)
   TStrings NewsGroups;  // one group per line
   bool NoEncode = false;  // sending only
   bool NoDecode = false;  // on: the body is stored raw in Body, no parts
@@ -100,6 +101,10 @@ public:
   TIdMessageParts Parts;  // decoded parts, in reading order
   TIdMIMEBoundary MIMEBoundary;  // boundaries of the message being read
   std::string MessageId;
+  // The message ended before it was complete: inside the header of a MIME
+  // part, or inside a multipart body whose closing boundary line never came.
+  // Every part read up to the cut is kept.
+  bool Truncated = false;
 
 private:
   TIdMessageEncoding encoding_ = meMIME;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "coders/IdHeaderUnicode.h"
 #include "coders/IdMessageCoder.h"
 #include "coders/IdMessageCoderMIME.h"
 #include "coders/IdTCPStream.h"
@@ -152,7 +153,13 @@ void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessa
     switch (decoder->PartKind) {
       case pkText: decoder = ReadTextPart(message, std::move(decoder), messageEnded); break;
       case pkAttachment: decoder = ReadAttachmentPart(message, std::move(decoder), messageEnded); break;
-      default: throw EIdException(RSIdText::UnknownMessagePartType);
+      default:
+        // A message cut off inside a part header keeps what was read so far.
+        if (message.Truncated) {
+          messageEnded = true;
+          return;
+        }
+        throw EIdException(RSIdText::UnknownMessagePartType);
     }
   }
 }
@@ -181,6 +188,7 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadAttachmentPart(TIdMessa
   part.SetContentTransfer(decoder->HeaderValue("Content-Transfer-Encoding"));
   part.SetContentDisposition(decoder->HeaderValue("Content-Disposition"));
   part.SuggestedName = decoder->FileName;
+  part.SuggestedNameUtf8 = decoder->FileNameUtf8.empty() ? DecodeHeaderToUtf8(decoder->FileName) : decoder->FileNameUtf8;
   part.SavedFilePath = path;
   return next;
 }

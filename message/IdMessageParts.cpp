@@ -36,6 +36,7 @@ void TIdText::Assign(const TIdMessagePart& source) {
 TIdAttachment::TIdAttachment(std::string_view path) : SavedFilePath(path) {
   const std::size_t slash = path.find_last_of("/\\");
   SuggestedName = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  SuggestedNameUtf8 = SuggestedName;
 }
 
 void TIdAttachment::Assign(const TIdMessagePart& source) {
@@ -44,6 +45,7 @@ void TIdAttachment::Assign(const TIdMessagePart& source) {
   const auto& attachment = static_cast<const TIdAttachment&>(source);
   SetContentDisposition(attachment.ContentDisposition());
   SuggestedName = attachment.SuggestedName;
+  SuggestedNameUtf8 = attachment.SuggestedNameUtf8;
 }
 
 // --- TIdMessageParts -----------------------------------------------------------

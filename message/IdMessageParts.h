@@ -81,8 +81,12 @@ public:
   std::string ContentDisposition() const { return PartHeaders.HeaderValue("Content-Disposition"); }
   void SetContentDisposition(std::string_view value) { PartHeaders.SetHeader("Content-Disposition", value); }
 
-  // The file name the part's headers propose.
+  // The file name the part's headers propose, as bytes.
   std::string SuggestedName;
+  // The same name as UTF-8, for readers that show Unicode: decoded from the
+  // charset the message gives for it; bytes without one are taken as UTF-8
+  // when they are, else as Big5.
+  std::string SuggestedNameUtf8;
   // Full path of the file holding the decoded content.
   std::string SavedFilePath;
 };

@@ -1,7 +1,11 @@
 #include "app/cli/CliMain.h"
 
+#include <cerrno>
+
+#include "app/cli/CliErrors.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliSettings.h"
+#include "app/cli/OutputStream.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/MessageCommands.h"
 #include "app/common/DisplayText.h"
@@ -9,13 +13,9 @@
 #include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "platform/IdTempFile.h"
 
 namespace {
-
-// A failure of the command line itself rather than of the mail.
-class TUsageError : public Exception {
-  using Exception::Exception;
-};
 
 void RunServerCommand(const TCliOptions& options, std::ostream& out) {
   TConnectionOptions connection = options.Connection;
@@ -61,19 +61,26 @@ std::string FailureLine(const std::string& message) {
   return "mailreader-cli: " + TerminalText(text, ttBody);
 }
 
-int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const TParsedCommandLine parsed = ParseCommandLine(args, out, err);
-  if (!parsed.Options) return parsed.ExitStatus;
-  const TConnectionOptions& connection = parsed.Options->Connection;
-  if (NeedsServer(parsed.Options->Command) && connection.TLS != TIdTLSMode::None && !connection.VerifyPeer)
-    err << CliText::UnverifiedServer << "\n";
+namespace {
+
+// Runs the parsed command; returns the exit status with the failure, if
+// any, told on err.
+int RunReporting(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   try {
-    RunCommand(*parsed.Options, out);
+    RunCommand(options, out);
     out.flush();
+    CheckOutput(out);
     return kExitSuccess;
+  } catch (const TOutputError& e) {
+    if (e.Error() != EPIPE) err << FailureLine(e.Message()) << "\n";  // a reader that left needs no word
+    return kExitFailure;
   } catch (const TUsageError& e) {
     err << FailureLine(e.Message()) << "\n";
     return kExitUsage;
+  } catch (const EIdReadTimeout&) {
+    out.flush();
+    err << FailureLine(Format(CliText::ServerSilent, options.Connection.TimeoutSeconds)) << "\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     out.flush();
     err << FailureLine(e.what()) << "\n";
@@ -82,4 +89,19 @@ int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, st
     err << "mailreader-cli: unknown failure\n";
     return kExitFailure;
   }
+}
+
+}  // namespace
+
+int RunMailreaderCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const TParsedCommandLine parsed = ParseCommandLine(args, out, err);
+  if (!parsed.Options) return parsed.ExitStatus;
+  const TConnectionOptions& connection = parsed.Options->Connection;
+  if (NeedsServer(parsed.Options->Command) && connection.TLS != TIdTLSMode::None && !connection.VerifyPeer)
+    err << CliText::UnverifiedServer << "\n";
+  const int status = RunReporting(*parsed.Options, out, err);
+  // The command's temporary files go with it, whatever its outcome; files
+  // kept with --keep were let go already.
+  RemoveTempFiles();
+  return status;
 }

@@ -3,8 +3,35 @@
 #include <CLI/CLI.hpp>
 
 #include "app/common/TLSMode.h"
+#include "app/common/TerminalText.h"
 
 namespace {
+
+constexpr const char* kCommands[] = {"count", "list", "show", "save", "raw", "open", "extract"};
+// The options that take a value as the next argument.
+constexpr const char* kValueOptions[] = {"--host", "--port", "--user", "--tls", "--ca-file", "--timeout"};
+
+template <typename List>
+bool Contains(const List& list, const std::string& word) {
+  for (const char* entry : list)
+    if (word == entry) return true;
+  return false;
+}
+
+// The word standing where the command should (the first argument after the
+// program that is neither an option nor an option's value) when it names no
+// command.
+std::optional<std::string> UnknownCommand(const std::vector<std::string>& args) {
+  for (auto arg = args.begin() + (args.empty() ? 0 : 1); arg < args.end(); ++arg) {
+    if (arg->rfind("-", 0) == 0) {
+      if (Contains(kValueOptions, *arg)) ++arg;
+      continue;
+    }
+    if (Contains(kCommands, *arg)) return std::nullopt;
+    return *arg;
+  }
+  return std::nullopt;
+}
 
 constexpr int kUsageError = 2;
 
@@ -24,6 +51,9 @@ void AddConnectionOptions(CLI::App& app, TConnectionOptions& connection) {
          "none (default), stls (STLS after the greeting) or implicit (TLS from the first byte)");
   app.add_option("--ca-file", connection.CAFile, "CA certificates (PEM) to check the server with")
       ->check(CLI::ExistingFile);
+  app.add_option("--timeout", connection.TimeoutSeconds,
+                 "give up after SECONDS without a byte from the server (default 60; 0: wait for ever)")
+      ->check(CLI::Range(0, 24 * 60 * 60));
   app.add_flag_callback(
       "--insecure", [&connection] { connection.VerifyPeer = false; },
       "do not check the server's certificate (the connection can then be intercepted)");
@@ -39,7 +69,8 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, T
 }
 
 void AddMessageNumber(CLI::App* sub, TCliOptions& options) {
-  sub->add_option("N", options.Number, "message number, from 1")->required()->check(CLI::PositiveNumber);
+  // Any number: one the mailbox does not hold is told as such once the count is known.
+  sub->add_option("N", options.Number, "message number, from 1")->required();
 }
 
 void AddCommands(CLI::App& app, TCliOptions& options) {
@@ -67,6 +98,8 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::o
                "mailreader-cli");
   AddConnectionOptions(app, options.Connection);
   app.add_flag("--json", options.Json, "JSON output");
+  app.add_flag("--keep", options.Keep,
+               "show, open: keep the attachments' temporary files and print their paths (else removed at the end)");
   AddCommands(app, options);
   app.require_subcommand(1);
 
@@ -79,7 +112,9 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::o
     out << app.help();
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& e) {
-    err << "mailreader-cli: " << e.what() << "\n" << "Run with --help for more information.\n";
+    const std::optional<std::string> unknown = UnknownCommand(args);
+    const std::string reason = unknown ? "unknown command: " + *unknown : std::string(e.what());
+    err << "mailreader-cli: " << TerminalText(reason) << "\n" << "Run with --help for more information.\n";
     return {std::nullopt, kUsageError};
   }
   if (app.count("--port") == 0) options.Connection.Port = ProposedPort(options.Connection.TLS, TIdPOP3::kDefaultPort);

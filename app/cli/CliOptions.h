@@ -2,7 +2,8 @@
 // The command line of mailreader-cli:
 //
 //   mailreader-cli [--host HOST] [--port N] [--user NAME] [--apop]
-//                  [--tls none|stls|implicit] [--ca-file FILE] [--insecure] [--json] COMMAND ...
+//                  [--tls none|stls|implicit] [--ca-file FILE] [--insecure] [--timeout SECONDS]
+//                  [--keep] [--json] COMMAND ...
 //
 // Commands: count | list [--tsv] | show N | save N DIR | raw N | open FILE |
 // extract FILE DIR. Options of the connection may stand before or after the
@@ -25,6 +26,10 @@ struct TConnectionOptions {
   TIdTLSMode TLS = TIdTLSMode::None;  // --tls; implicit TLS without --port uses 995
   std::string CAFile;                 // --ca-file; empty: the system's CA store
   bool VerifyPeer = true;             // --insecure turns the certificate check off
+  // --timeout: give up after this long without a byte from the server; 0
+  // waits for ever. The connect has its own limit.
+  int TimeoutSeconds = kDefaultTimeoutSeconds;
+  static constexpr int kDefaultTimeoutSeconds = 60;
 };
 
 enum class TCliCommand { Count, List, Show, Save, Raw, Open, Extract };
@@ -37,6 +42,7 @@ struct TCliOptions {
   int Number = 0;            // show, save, raw: the message number
   std::string File;          // open, extract: the message file
   std::string Dir;           // save, extract: where attachments go
+  bool Keep = false;         // show, open: the attachments' files outlive the command
 };
 
 // The outcome of parsing: options to run, or an exit status (0 after --help,

@@ -10,7 +10,7 @@ TCliSession::TCliSession(const TConnectionOptions& connection, const std::string
   pop3_.CAFile = connection.CAFile;
   pop3_.VerifyPeer = connection.VerifyPeer;
   pop3_.MaxLineAction = maException;
-  pop3_.ReadTimeout = 0;
+  pop3_.ReadTimeout = connection.TimeoutSeconds * 1000;
   pop3_.OpenSession();
 }
 

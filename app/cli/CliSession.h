@@ -1,6 +1,7 @@
 #pragma once
 // A POP3 session opened as the window's connect command opens it (USER and
-// PASS, or APOP when asked; no read time-out) and closed with QUIT when the
+// PASS, or APOP when asked), waiting at most TimeoutSeconds for each byte
+// (0: for ever), and closed with QUIT when the
 // object goes, whether the command succeeded or not.
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/cli/IniFile.h"
+#include "app/cli/CliSignals.h"
 #include "app/cli/CliTexts.h"
 #include "app/common/DisplayText.h"
 #include "headers/IdException.h"
@@ -28,10 +29,13 @@ public:
     if (!active_) return;
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    RestoreTerminalOnSignal(fd_, saved_);  // Ctrl-C at the prompt gets its echo back too
     tcsetattr(fd_, TCSAFLUSH, &quiet);
   }
   ~TEchoOff() {
-    if (active_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+    if (!active_) return;
+    tcsetattr(fd_, TCSAFLUSH, &saved_);
+    ForgetTerminal();
   }
   TEchoOff(const TEchoOff&) = delete;
   TEchoOff& operator=(const TEchoOff&) = delete;

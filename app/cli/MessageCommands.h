@@ -5,6 +5,9 @@
 
 #include "app/cli/CliOptions.h"
 
+// More messages than this in one mailbox is a server's mistake, not a count.
+inline constexpr int kMaxMessageCount = 10000000;
+
 class TCliSession;
 class TIdMessage;
 
@@ -24,7 +27,9 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
 void RunOpen(const TCliOptions& options, std::ostream& out);
 void RunExtract(const TCliOptions& options, std::ostream& out);
 
-// The message printed as show prints it.
-void PrintMessage(const TIdMessage& message, bool json, std::ostream& out);
+// The message printed as show prints it. With keep the attachments' files
+// outlive the command and their paths are printed; without, no path is
+// printed (the files go when the command ends).
+void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out);
 // The message's attachments saved into dir, one line (or JSON object) each.
 void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out);

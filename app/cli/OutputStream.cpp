@@ -4,10 +4,24 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/cli/CliErrors.h"
+#include "app/cli/CliTexts.h"
+#include "headers/IdGlobal.h"
+
+TOutputError::TOutputError(int error)
+    : Exception(Format(CliText::CannotWriteOutput, std::strerror(error))), error_(error) {}
+
+void CheckOutput(std::ostream& out) {
+  if (out) return;
+  const auto* fd = dynamic_cast<const TFdStreamBuf*>(out.rdbuf());
+  throw TOutputError(fd != nullptr && fd->Error() != 0 ? fd->Error() : EIO);
+}
+
 std::int64_t TOutputStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
   out_.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-  return out_ ? count : 0;
+  CheckOutput(out_);
+  return count;
 }
 
 TFdStreamBuf::TFdStreamBuf(int fd) : fd_(fd), block_(kBlockSize) { setp(block_.data(), block_.data() + block_.size()); }
@@ -15,10 +29,14 @@ TFdStreamBuf::TFdStreamBuf(int fd) : fd_(fd), block_(kBlockSize) { setp(block_.d
 TFdStreamBuf::~TFdStreamBuf() { FlushBlock(); }
 
 bool TFdStreamBuf::WriteAll(const char* data, std::size_t size) {
+  if (error_ != 0) return false;
   while (size > 0) {
     const ssize_t written = write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written <= 0) {
+      error_ = written < 0 ? errno : EIO;
+      return false;
+    }
     data += written;
     size -= static_cast<std::size_t>(written);
   }

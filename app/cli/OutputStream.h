@@ -8,8 +8,13 @@
 
 #include "headers/IdClasses.h"
 
+// Raises TOutputError (CliErrors.h) when out has failed: with the errno its
+// TFdStreamBuf kept, else EIO.
+void CheckOutput(std::ostream& out);
+
 // A write-only TStream over a std::ostream (reading and seeking are not
-// possible: Read returns 0, Seek -1).
+// possible: Read returns 0, Seek -1). A failed write raises TOutputError, so
+// a download stops at the first byte that cannot go out.
 class TOutputStream : public TStream {
 public:
   explicit TOutputStream(std::ostream& out) : out_(out) {}
@@ -24,13 +29,16 @@ private:
 
 // A stream buffer writing to a file descriptor in large blocks (write(2) of
 // kBlockSize bytes at a time, retried on short writes and EINTR). A failed
-// write sets the stream's badbit. Flushes on destruction.
+// write sets the stream's badbit and Error() keeps its errno; later writes
+// fail at once. Flushes on destruction.
 class TFdStreamBuf : public std::streambuf {
 public:
   static constexpr std::size_t kBlockSize = 1 << 20;
 
   explicit TFdStreamBuf(int fd);
   ~TFdStreamBuf() override;
+  // errno of the first failed write; 0 while all went out.
+  int Error() const { return error_; }
   TFdStreamBuf(const TFdStreamBuf&) = delete;
   TFdStreamBuf& operator=(const TFdStreamBuf&) = delete;
 
@@ -44,5 +52,6 @@ private:
   bool FlushBlock();
 
   int fd_;
+  int error_ = 0;
   std::vector<char> block_;
 };

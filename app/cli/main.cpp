@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "app/cli/CliMain.h"
+#include "app/cli/CliSignals.h"
 #include "app/cli/OutputStream.h"
 
 int main(int argc, char** argv) {
+  InstallEndingSignalHandlers();
   std::ios::sync_with_stdio(false);
   TFdStreamBuf stdoutBuffer(STDOUT_FILENO);
   std::ostream out(&stdoutBuffer);

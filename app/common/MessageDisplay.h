@@ -47,7 +47,9 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = FallbackCharset());
 
-// The attachment's suggested name in UTF-8: encoded words left in it decoded,
-// 8-bit bytes that are not UTF-8 read in fallbackCharset.
+// The attachment's suggested name in UTF-8: the UTF-8 form reception made of
+// it; for an attachment without one (built in memory), SuggestedName with its
+// encoded words decoded and 8-bit bytes that are not UTF-8 read in
+// fallbackCharset.
 std::string AttachmentNameText(const TIdAttachment& attachment,
                                std::string_view fallbackCharset = FallbackCharset());

@@ -135,7 +135,7 @@ TEST_F(CliTest, ShowPrintsTextAndAttachments) {
       {"Content-Disposition: attachment; filename=\"one.bin\"", "Content-Disposition: attachment; filename=\"two.bin\""});
   ScriptedPop3Server server({Session({Expect("RETR 1"), Say("+OK\r\n" + message)}),
                              Session({Expect("RETR 1"), Say("+OK\r\n" + message)})});
-  const TCliResult text = RunCli(Against(server.Port(), {"show", "1"}));
+  const TCliResult text = RunCli(Against(server.Port(), {"show", "1", "--keep"}));
   ASSERT_EQ(0, text.Status) << text.Err;
   const std::string head = "Subject: " + kWenJian + "\nFrom: Amy <amy@example.tw>\nDate: " +
                            IsoDateTime(ParseInternetDate(kDate)) + "\n\n" + kWenJian + " line\n.dot line\n";
@@ -144,7 +144,7 @@ TEST_F(CliTest, ShowPrintsTextAndAttachments) {
   EXPECT_NE(std::string::npos, text.Out.find("Attachment: one.bin (5 bytes) " + tmp)) << text.Out;
   EXPECT_NE(std::string::npos, text.Out.find("Attachment: two.bin (6 bytes) " + tmp)) << text.Out;
 
-  const TCliResult json = RunCli(Against(server.Port(), {"show", "1", "--json"}));
+  const TCliResult json = RunCli(Against(server.Port(), {"show", "1", "--json", "--keep"}));
   ASSERT_EQ(0, json.Status) << json.Err;
   const nlohmann::json shown = nlohmann::json::parse(json.Out);
   EXPECT_EQ(kWenJian, shown.at("subject"));
@@ -226,9 +226,10 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
         Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
        {"count"},
        "mailreader-cli:  [AUTH] Authentication failed.\n"},
-      {"RETR refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"show", "9"},
-       "mailreader-cli:  no such message\n"},
-      {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n")}), {"raw", "9"},
+      {"RETR refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 10 900\r\n")}),
+       {"show", "9"}, "mailreader-cli:  no such message\n"},
+      {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 10 900\r\n")}),
+       {"raw", "9"},
        "mailreader-cli:  no such message\n"},
       {"server hangs up", {Say("+OK ready\r\n"), Expect("USER alice"), Hangup()}, {"count"},
        "mailreader-cli: Connection Closed Gracefully.\n"},

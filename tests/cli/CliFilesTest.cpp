@@ -42,8 +42,8 @@ TEST_F(CliTest, OpenShowsSampleMessages) {
   const Case cases[] = {
       {"01-big5-plain.eml", "\xE6\xAD\xA1\xE8\xBF\x8E\xE4\xBD\xBF\xE7\x94\xA8\xE9\x83\xB5\xE4\xBB\xB6\xE9\x96\xB1\xE8\xAE\x80\xE5\x99\xA8",
        "Big5"},
-      {"05-nested-alternative.eml", "Quarterly report", "Attachment: report 2026.pdf (3000 bytes) "},
-      {"07-uuencode.eml", "uuencoded files", "Attachment: short.txt (11 bytes) "},
+      {"05-nested-alternative.eml", "Quarterly report", "Attachment: report 2026.pdf (3000 bytes)\n"},
+      {"07-uuencode.eml", "uuencoded files", "Attachment: short.txt (11 bytes)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -55,7 +55,7 @@ TEST_F(CliTest, OpenShowsSampleMessages) {
 }
 
 TEST_F(CliTest, OpenAsJsonNamesEveryPart) {
-  const TCliResult result = RunCli({"--json", "open", TestDataPath("samples/04-picture.eml")});
+  const TCliResult result = RunCli({"--json", "--keep", "open", TestDataPath("samples/04-picture.eml")});
   ASSERT_EQ(0, result.Status) << result.Err;
   const nlohmann::json shown = nlohmann::json::parse(result.Out);
   const nlohmann::json& parts = shown.at("parts");

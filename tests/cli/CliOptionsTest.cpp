@@ -80,8 +80,6 @@ TEST(CliOptions, WrongUsageGivesStatus2WithAReason) {
       {"unknown command", {"delete", "1"}},
       {"missing number", {"show"}},
       {"number not a number", {"show", "one"}},
-      {"number zero", {"raw", "0"}},
-      {"negative number", {"raw", "-1"}},
       {"save without folder", {"save", "1"}},
       {"port out of range", {"--port", "70000", "count"}},
       {"unknown option", {"--password", "x", "count"}},

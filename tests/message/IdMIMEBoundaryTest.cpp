@@ -11,11 +11,14 @@ TEST(IdMIMEBoundary, ExtractBoundary) {
       {"quoted", "multipart/mixed; boundary=\"xyz-1\"", "XYZ-1"},
       {"quoted, more parameters", "multipart/mixed; boundary=\"a b\"; charset=x", "A B"},
       {"no closing quote", "multipart/mixed; boundary=\"open", "OPEN"},
-      {"unquoted takes the rest", "multipart/mixed; boundary=abc; charset=big5", "ABC; CHARSET=BIG5"},
+      {"unquoted ends at ;", "multipart/signed; boundary=abc; protocol=\"application/pgp-signature\"", "ABC"},
+      {"unquoted ends at a blank", "multipart/mixed; boundary=abc (comment)", "ABC"},
+      {"another parameter ending in boundary", "multipart/mixed; x-boundary=no; boundary=yes", "YES"},
+      {"a quoted ; does not end the type", "multipart/mixed; x=\"a;boundary=no\"; boundary=yes", "YES"},
       {"name in capitals", "multipart/mixed; BOUNDARY=q", "Q"},
       {"none", "text/plain; charset=big5", ""},
       {"empty", "", ""},
-      {"blank before =", "multipart/mixed; boundary =x", ""},
+      {"blanks around =", "multipart/mixed; boundary = x", "X"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

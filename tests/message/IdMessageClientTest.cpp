@@ -97,14 +97,14 @@ TEST_F(Reception, MessagesOfEveryShape) {
        "Single Base64",
        {},
        {{pkText,
-         "",
+         "text/plain; charset=us-ascii",
          {"First line of the body.", "Second line, a little longer than the first one.",
           ".Third line starts with a dot."}}}},
       {"qp-single.eml",
        "Single QP",
        {},
        {{pkText,
-         "",
+         "text/plain; charset=iso-8859-1",
          {"Caf\xE9 au lait, a long line that is softly broken.", ".A line that starts with a dot ", "Last line"}}}},
       {"uuencode.eml",
        "Uuencoded",
@@ -216,15 +216,15 @@ TEST_F(Reception, DashLinesWithoutAnOpenMultipart) {
   }
 }
 
-TEST_F(Reception, EndOfMessageInsideAPartHeader) {
-  try {
-    Receive(Pop3Lines("Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n"));
-    FAIL() << "no error";
-  } catch (const EIdException& e) {
-    EXPECT_STREQ("Unknown Message Part Type.", e.what());
-  }
-  EXPECT_EQ(0, message.Parts.Count());
+TEST_F(Reception, EndOfMessageInsideAPartHeaderIsACut) {
+  // The parts before the cut stay; the message says it was cut off.
+  Receive(Pop3Lines("Content-Type: multipart/mixed; boundary=b\n\n--b\n\nfirst\n--b\nContent-Type: text/plain\n"));
+  ASSERT_EQ(1, message.Parts.Count());
+  EXPECT_EQ(Lines{"first"}, LinesOf(message.Parts.ItemAs<TIdText>(0)->TextLines));
+  EXPECT_TRUE(message.Truncated);
   EXPECT_EQ(0, client.WorkNesting(wmRead));
+  message.ClearMessage();
+  EXPECT_FALSE(message.Truncated);
 }
 
 TEST_F(Reception, ConnectionLostInsideAnAttachment) {

@@ -136,7 +136,7 @@ std::vector<Case> LongLineCases() {
                      const auto* part = m.Parts.Count() == 1 ? m.Parts.ItemAs<TIdAttachment>(0) : nullptr;
                      return part ? part->SuggestedName + "|" + ReadFileBytes(part->SavedFilePath) : "?";
                    },
-                   "f.txt|content\r\n"});
+                   "f.txt|content"});  // the line break before the boundary is not content
   return cases;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// What the command line does when SIGINT, SIGTERM or SIGHUP ends it: remove
+// the command's temporary files (platform/IdTempFile.h), give the terminal
+// back its settings when the password prompt had turned echo off, then end
+// as the signal ends a process. SIGPIPE is ignored, so that a reader that
+// went away shows as a failed write (EPIPE) and the command cleans up.
+#include <termios.h>
+
+// Installs the handlers; once, at program start.
+void InstallEndingSignalHandlers();
+
+// The terminal settings a signal puts back on fd until ForgetTerminal.
+void RestoreTerminalOnSignal(int fd, const termios& settings);
+void ForgetTerminal();

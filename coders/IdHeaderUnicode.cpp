@@ -1,0 +1,113 @@
+#include "coders/IdHeaderUnicode.h"
+
+#include <optional>
+#include <vector>
+
+#include "coders/IdCoderMIME.h"
+#include "headers/IdCoderHeader.h"
+#include "headers/IdGlobal.h"
+#include "platform/IdCharset.h"
+
+namespace {
+
+// One piece of a header value: plain text, or the bytes of encoded words.
+struct TPiece {
+  bool Encoded = false;
+  std::string Charset;  // encoded pieces: lower case, without a language
+  std::string Bytes;
+};
+
+// As lenient as common readers: characters outside the alphabet are skipped
+// and missing padding is added; one character too many cannot be decoded.
+std::optional<std::string> DecodeB(std::string_view text) {
+  std::string padded;
+  for (char c : text)
+    if (Base64Alphabet.find(c) != std::string_view::npos) padded += c;
+  if (padded.size() % 4 == 1) return std::nullopt;
+  while (padded.size() % 4 != 0) padded += '=';
+  try {
+    return TIdDecoderMIME::DecodeText(padded);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Where a search for the closing "?=" found none: no word can close after
+// that, so a value full of unterminated words is not searched to its end for
+// each of them.
+struct TFailedSearches {
+  std::size_t NoCloseFrom = std::string_view::npos;
+};
+
+// Reads the encoded word starting at pos ("=?"); on success appends its piece
+// and moves pos past its "?=".
+bool ReadEncodedWord(std::string_view value, std::size_t& pos, std::vector<TPiece>& pieces,
+                     TFailedSearches& failed) {
+  const std::size_t charsetEnd = value.find('?', pos + 2);
+  if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= value.size() || value[charsetEnd + 2] != '?')
+    return false;
+  const char encoding = value[charsetEnd + 1];
+  if (encoding != 'B' && encoding != 'b' && encoding != 'Q' && encoding != 'q') return false;
+  const std::size_t textStart = charsetEnd + 3;
+  if (textStart >= failed.NoCloseFrom) return false;
+  const std::size_t textEnd = value.find("?=", textStart);
+  if (textEnd == std::string_view::npos) {
+    failed.NoCloseFrom = textStart;
+    return false;
+  }
+  std::string_view charset = value.substr(pos + 2, charsetEnd - pos - 2);
+  charset = charset.substr(0, charset.find('*'));
+  const std::string_view text = value.substr(textStart, textEnd - textStart);
+  std::optional<std::string> bytes = (encoding == 'Q' || encoding == 'q') ? DecodeQ(text) : DecodeB(text);
+  if (!bytes || charset.empty()) return false;
+  pieces.push_back({true, Smalls(charset), std::move(*bytes)});
+  pos = textEnd + 2;
+  return true;
+}
+
+void AppendPlain(std::vector<TPiece>& pieces, char c) {
+  if (pieces.empty() || pieces.back().Encoded) pieces.push_back({});
+  pieces.back().Bytes += c;
+}
+
+std::vector<TPiece> SplitPieces(std::string_view value) {
+  std::vector<TPiece> pieces;
+  TFailedSearches failed;
+  std::size_t pos = 0;
+  while (pos < value.size()) {
+    if (value.compare(pos, 2, "=?") == 0 && ReadEncodedWord(value, pos, pieces, failed)) continue;
+    AppendPlain(pieces, value[pos++]);
+  }
+  return pieces;
+}
+
+bool IsWhiteSpace(std::string_view text) { return !text.empty() && Trim(text).empty(); }
+
+// Drops white space between encoded words and joins neighbouring words of one charset.
+std::vector<TPiece> JoinWords(const std::vector<TPiece>& pieces) {
+  std::vector<TPiece> joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const TPiece& piece = pieces[i];
+    const bool between = !piece.Encoded && i > 0 && i + 1 < pieces.size() && pieces[i - 1].Encoded &&
+                         pieces[i + 1].Encoded && IsWhiteSpace(piece.Bytes);
+    if (between) continue;
+    if (piece.Encoded && !joined.empty() && joined.back().Encoded && joined.back().Charset == piece.Charset)
+      joined.back().Bytes += piece.Bytes;
+    else
+      joined.push_back(piece);
+  }
+  return joined;
+}
+
+std::string PlainToUtf8(std::string_view text, std::string_view fallbackCharset) {
+  return IsValidUtf8(text) ? std::string(text) : CharsetToUtf8(text, fallbackCharset);
+}
+
+}  // namespace
+
+std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset) {
+  std::string out;
+  for (const TPiece& piece : JoinWords(SplitPieces(value)))
+    out += piece.Encoded ? CharsetToUtf8(piece.Bytes, piece.Charset) : PlainToUtf8(piece.Bytes, fallbackCharset);
+  return out;
+}
