@@ -177,8 +177,11 @@ private:
 
   void OnQuote(int pos, const std::string& head) {
     if (inQuotes_) {
-      (angleSeen_ ? address_ : name_) += Trim(head);
+      // After an escaped character the blank before the piece is part of
+      // the name ("Bob \"The Builder\" Jones"); only its end is trimmed.
+      (angleSeen_ ? address_ : name_) += escapedInQuotes_ ? TrimRight(head) : Trim(head);
       inQuotes_ = false;
+      escapedInQuotes_ = false;
       return;
     }
     // A quote in the middle of a word: the text before it goes where the
@@ -209,6 +212,7 @@ private:
       std::string& target = inAddress_ ? address_ : name_;
       target += head;
       if (!rest.empty()) target += rest[0];
+      escapedInQuotes_ = true;
     }
     return rest.empty() ? rest : rest.substr(1);
   }
@@ -228,6 +232,7 @@ private:
   std::string_view value_;
   TRestSearch search_;
   bool inAddress_ = false, angleSeen_ = false, inQuotes_ = false, atSeen_ = false;
+  bool escapedInQuotes_ = false;  // the open quoted string has had an escaped character
   int commentDepth_ = 0;
 };
 }  // namespace
@@ -262,11 +267,18 @@ void TIdEMailAddressList::Delete(int index) {
 }
 
 // Adds an item parsed from text; with dropEmpty, an item that reads back empty
-// or "<>" leaves the list again. The item is in the list while it is parsed,
-// so it stays there when parsing raises.
+// or "<>" leaves the list again. An address the item rejects ("@ Outside
+// address": a second address after the first without a comma) keeps what was
+// read of it when that holds an address, and leaves the list otherwise; the
+// rest of the list is read either way.
 void TIdEMailAddressList::AddParsed(const std::string& text, bool dropEmpty) {
   TIdEMailAddressItem& item = Add();
-  item.SetText(text);
+  try {
+    item.SetText(text);
+  } catch (const EIdEmailParseError&) {
+    if (item.Address.empty()) items_.pop_back();
+    return;
+  }
   if (!dropEmpty) return;
   const std::string readBack = Trim(item.Text());
   if (readBack.empty() || readBack == "<>") items_.pop_back();

@@ -76,8 +76,9 @@ public:
   // separated by commas (and ";" ending a group); commas inside double quotes
   // or comments do not split, angle brackets do not protect one. A group name
   // ("Friends:") is dropped; pieces whose item reads back empty or "<>" make
-  // no item. Raises EIdEmailParseError like SetText; the items added so far,
-  // including the one being parsed, then stay in the list.
+  // no item. An item SetText rejects ("@ Outside address") keeps what was
+  // read of it when that holds an address, else makes no item; the items
+  // after it are read all the same. Never raises EIdEmailParseError.
   void ParseAddresses(std::string_view text);
 
 private:

@@ -1,5 +1,6 @@
 #include "headers/IdInternetDate.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "headers/IdDateTime.h"
@@ -111,11 +112,50 @@ TDateTime ParseZoneOffset(std::string_view text) {
   return zone[0] == '-' ? -offset : offset;
 }
 
+TDateTime ParseZone(std::string_view text) {
+  const std::string zone = Trim(text);
+  if (!zone.empty() && (zone[0] == '+' || zone[0] == '-')) return ParseZoneOffset(zone);
+  struct TZoneName {
+    std::string_view Name;
+    int Minutes;  // east of UTC
+  };
+  static constexpr TZoneName kZones[] = {
+      {"UT", 0},         {"UTC", 0},        {"GMT", 0},        {"Z", 0},          {"EST", -5 * 60},
+      {"EDT", -4 * 60},  {"CST", -6 * 60},  {"CDT", -5 * 60},  {"MST", -7 * 60},  {"MDT", -6 * 60},
+      {"PST", -8 * 60},  {"PDT", -7 * 60},  {"AST", -4 * 60},  {"ADT", -3 * 60},  {"NST", -(3 * 60 + 30)},
+      {"NDT", -(2 * 60 + 30)}, {"AKST", -9 * 60}, {"AKDT", -8 * 60}, {"HST", -10 * 60}, {"HDT", -9 * 60},
+  };
+  const std::string name = zone.substr(0, zone.find_first_of(" \t("));
+  for (const TZoneName& known : kZones)
+    if (SameText(name, known.Name)) return known.Minutes / (24.0 * 60.0);
+  return 0;
+}
+
+std::string FormatZoneOffset(bool useGmt, TDateTime offset) {
+  if (useGmt && offset == 0) return "GMT";
+  const long minutes = std::lround(std::fabs(offset) * 24 * 60);
+  std::string text = Format(" %0.2ld%0.2ld", minutes / 60, minutes % 60);
+  text[0] = offset >= 0 ? '+' : '-';
+  return text;
+}
+
+std::string FormatInternetDate(bool useGmt, TDateTime dateTime) {
+  static constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const TDateTimeParts p = DecodeDateTime(dateTime);
+  // Day 0, 30 December 1899, was a Saturday.
+  const long day = static_cast<long>(std::floor(dateTime));
+  const int weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);
+  return Format("%s, %d %s %d %s %s", kDayNames[weekday], p.Day, kMonthNames[p.Month - 1], p.Year,
+                Format("%02d:%02d:%02d", p.Hour, p.Minute, p.Second).c_str(),
+                FormatZoneOffset(useGmt, LocalUtcOffset()).c_str());
+}
+
 TDateTime ParseInternetDate(std::string_view text) {
   std::string rest(text);
   const TDateTime written = ScanDateTime(rest);
-  // A rest of four characters or fewer ("GMT", "UT") is not looked at.
-  const TDateTime zone = rest.size() >= 5 ? ParseZoneOffset(rest) : 0;
+  const TDateTime zone = ParseZone(rest);
   const TDateTime utc = written - zone;
   // A date that could not be read has no instant of its own: it takes the
   // offset of now.

@@ -9,8 +9,8 @@
 #include "headers/IdClasses.h"
 
 // The date of a Date header in local time: the written date-time, taken to
-// UTC with its numeric zone ("+hhmm"/"-hhmm"; a zone name counts as UTC), then
-// to local time with the offset in effect at that instant. A date that cannot
+// UTC with its zone (see ParseZone), then to local time with the offset in
+// effect at that instant. A date that cannot
 // be read counts as 0 (30 December 1899) before the zone step and then takes
 // the current local offset, as does the empty text.
 // Raises only EIdFailedToRetreiveTimeZoneInfo (see platform/IdTimeZone.h).
@@ -30,6 +30,24 @@ TDateTime ScanDateTime(std::string& text);
 // as a signed fraction of a day, within the first five characters of the
 // trimmed text; 0 for anything else, zone names included. Never raises.
 TDateTime ParseZoneOffset(std::string_view text);
+
+// The zone after a date-time: numeric ("+hhmm"/"-hhmm", as ParseZoneOffset
+// reads it), or a name: UT, UTC, GMT and Z are UTC; the North American names
+// of RFC 822 (EST, EDT, CST, CDT, MST, MDT, PST, PDT) and AST, ADT, NST, NDT,
+// AKST, AKDT, HST, HDT have their offsets; any other name, the military
+// letters included (RFC 1123: their signs were defined backwards and cannot
+// be trusted), counts as UTC. Letter case is ignored; a comment after the
+// zone ("(PDT)") is ignored. Never raises.
+TDateTime ParseZone(std::string_view text);
+
+// The writer of dates for header lines: "Sun, 6 Nov 1994 08:49:37 +0800",
+// the date-time written as it is (no conversion), followed by
+// FormatZoneOffset(useGmt, LocalUtcOffset()).
+std::string FormatInternetDate(bool useGmt, TDateTime dateTime);
+
+// "GMT" when useGmt is set and offset is exactly 0; otherwise the sign ("+"
+// for 0 or more) and the hours and minutes of the offset, "+0800", "-0330".
+std::string FormatZoneOffset(bool useGmt, TDateTime offset);
 
 // 1..7 for "SUN".."SAT" and 1..12 for "JAN".."DEC" (any letter case; the whole
 // text must be the three letters); 0 for anything else.

@@ -11,6 +11,7 @@
 #include "app/cli/CliTexts.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "platform/IdTempFile.h"
 
 namespace {
 
@@ -97,16 +98,19 @@ TPlaceResult CopyWithoutReplacing(const std::string& from, const std::string& to
     if (error == EEXIST) return TPlaceResult::Taken;
     return TPlaceResult::OtherFileSystem;
   }
+  // Until complete the copy is a temporary file: an ending signal removes it.
+  AdoptTempFile(to);
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const bool copied = in >= 0 && CopyBytes(in, out);
   error = errno;
   if (in >= 0) close(in);
   if (close(out) != 0 && copied) error = errno;
   if (!copied) {
-    unlink(to.c_str());
+    RemoveTempFile(to);
     return TPlaceResult::OtherFileSystem;
   }
-  unlink(from.c_str());
+  KeepTempFile(to);
+  RemoveTempFile(from);
   return TPlaceResult::Placed;
 }
 
@@ -139,7 +143,10 @@ TSavedFile SaveAttachment(const std::string& tempPath, const std::string& folder
       copying = true;
       result = CopyWithoutReplacing(tempPath, path, error);
     }
-    if (result == TPlaceResult::Placed) return {candidate, path, FileSize(path)};
+    if (result == TPlaceResult::Placed) {
+      KeepTempFile(tempPath);  // moved away: nothing of it is left to remove
+      return {candidate, path, FileSize(path)};
+    }
     if (result == TPlaceResult::OtherFileSystem) RaiseSaveError(name, folder, error);
   }
   RaiseSaveError(name, folder, EEXIST);

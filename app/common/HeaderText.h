@@ -10,7 +10,7 @@
 #include "coders/IdHeaderUnicode.h"  // DecodeHeaderToUtf8
 
 // Unix seconds of a Date header value: the date-time as written, taken to UTC
-// with its zone (numeric "+hhmm", or a name of RFC 822: UT, GMT, Z, EST, EDT,
-// CST, CDT, MST, MDT, PST, PDT; no zone or another name counts as UTC).
+// with its zone (ParseZone: numeric "+hhmm", or a North American or UTC name;
+// no zone or another name counts as UTC).
 // Nothing when the date or the time cannot be read. Never throws.
 std::optional<std::int64_t> DateEpoch(std::string_view value);

@@ -64,8 +64,10 @@ TEST_F(CliDovecotTest, ShowEveryMessageAndRefusals) {
     EXPECT_FALSE(nlohmann::json::parse(shown.Out).at("body").empty());
   }
   const TCliResult missing = RunCli(Args({"show", std::to_string(messages.size() + 1)}));
-  EXPECT_EQ(1, missing.Status);
-  EXPECT_EQ(0u, missing.Err.find("mailreader-cli: ")) << missing.Err;
+  EXPECT_EQ(2, missing.Status);
+  EXPECT_EQ("mailreader-cli: message " + std::to_string(messages.size() + 1) + " does not exist (the mailbox holds " +
+                std::to_string(messages.size()) + ")\n",
+            missing.Err);
 
   setenv("MAILREADER_PASSWORD", "not-the-password", 1);
   const TCliResult refused = RunCli(Args({"count"}));

@@ -37,7 +37,8 @@ TEST_F(EMailAddressTest, SetterSplitsNameAndAddress) {
       {"name-of-three-words", "Mary Ann\tSmith", "Mary Ann\tSmith", ""},
       {"quoted-local-part", "\"jo hn\"@k.l", "jo hn", "@k.l"},
       {"inner-comment-and-following-blank-vanish", "John (Johnny) Smith <a@b>", "John Smith", "a@b"},
-      {"escapes-in-quoted-name", "\"John \\\"JJ\\\" Smith\"", "John \"JJ\"Smith", ""},
+      {"escapes-in-quoted-name", "\"John \\\"JJ\\\" Smith\"", "John \"JJ\" Smith", ""},
+      {"escapes-then-blanks", "\"Bob \\\"The Builder\\\" Jones \" <b@c>", "Bob \"The Builder\" Jones", "b@c"},
       {"quoted-local-part-in-angles", "Jo <\"jo hn\"@k>", "Jo", "jo hn@k"},
       {"bare-address-with-dots", "  a.b@c.d  ", "", "a.b@c.d"},
       {"empty", "", "", ""},
@@ -197,10 +198,22 @@ TEST_F(EMailAddressTest, ParseAddressesKeepsNames) {
   EXPECT_THROW(list[2], EListError);
 }
 
-TEST_F(EMailAddressTest, ParseAddressesKeepsItemsAddedBeforeAFault) {
-  TIdEMailAddressList list;
-  EXPECT_THROW(list.ParseAddresses("a@b, <c@d> e@f, g@h"), EIdEmailParseError);
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list[0].Address, "a@b");
-  EXPECT_EQ(list[1].Address, "c@d");  // the item being parsed stays
+TEST_F(EMailAddressTest, ParseAddressesKeepsItemsAroundAFault) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> addresses;
+  } cases[] = {
+      // The rejected item keeps what was read of it; the rest still counts.
+      {"a@b, <c@d> e@f, g@h", {"a@b", "c@d", "g@h"}},
+      {"<c@d> e@f", {"c@d"}},
+      {"a@b, \"x\" <> @e, g@h", {"a@b", "g@h"}},  // nothing read before the fault: no item
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TIdEMailAddressList list;
+    EXPECT_NO_THROW(list.ParseAddresses(c.text));
+    std::vector<std::string> addresses;
+    for (int i = 0; i < list.Count(); ++i) addresses.push_back(list[i].Address);
+    EXPECT_EQ(c.addresses, addresses);
+  }
 }

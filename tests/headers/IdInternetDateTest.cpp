@@ -136,3 +136,69 @@ TEST_F(InternetDateTest, WeekdayAndMonthNames) {
     EXPECT_EQ(MonthNumber(c.text), c.month);
   }
 }
+
+TEST_F(InternetDateTest, ZoneNamesAreRead) {
+  struct Case {
+    const char* text;
+    const char* utc;
+  } cases[] = {
+      {"Tue, 1 Jul 2003 19:47:00 MST", "2003-07-02 02:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 mdt", "2003-07-02 01:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 EDT", "2003-07-01 23:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 EST", "2003-07-02 00:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 CST", "2003-07-02 01:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 CDT", "2003-07-02 00:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 PST", "2003-07-02 03:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 PDT (Pacific)", "2003-07-02 02:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 AKST", "2003-07-02 04:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 HST", "2003-07-02 05:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 AST", "2003-07-01 23:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 NST", "2003-07-01 23:17:00"},
+      {"Tue, 1 Jul 2003 19:47:00 GMT", "2003-07-01 19:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 UT", "2003-07-01 19:47:00"},
+      // Military letters other than Z had their signs defined backwards: UTC.
+      {"Tue, 1 Jul 2003 19:47:00 A", "2003-07-01 19:47:00"},
+      {"Tue, 1 Jul 2003 19:47:00 CEST", "2003-07-01 19:47:00"},  // not a North American name: UTC
+      {"Tue, 1 Jul 2003 19:47:00 -0700 (MST)", "2003-07-02 02:47:00"},
+  };
+  UseZone(kUtcZone);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.utc, DateText(ParseInternetDate(c.text)));
+  }
+}
+
+TEST_F(InternetDateTest, WrittenDatesReadBack) {
+  struct Case {
+    const char* zone;
+    TDateTime local;
+    const char* written;
+  };
+  const Case cases[] = {
+      {kTaipeiZone, EncodeDate(1994, 11, 6) + EncodeTime(8, 49, 37), "Sun, 6 Nov 1994 08:49:37 +0800"},
+      {kUtcZone, EncodeDate(2003, 1, 15) + EncodeTime(23, 5, 0), "Wed, 15 Jan 2003 23:05:00 +0000"},
+      {"NST+3:30", EncodeDate(2024, 2, 29) + EncodeTime(0, 0, 1), "Thu, 29 Feb 2024 00:00:01 -0330"},
+      {kTaipeiZone, EncodeDate(1899, 12, 30), "Sat, 30 Dec 1899 00:00:00 +0800"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    UseZone(c.zone);
+    const std::string written = FormatInternetDate(false, c.local);
+    EXPECT_EQ(c.written, written);
+    EXPECT_EQ(DateText(c.local), DateText(ParseInternetDate(written)));
+  }
+  UseZone(kUtcZone);
+  EXPECT_EQ("Wed, 15 Jan 2003 23:05:00 GMT", FormatInternetDate(true, EncodeDate(2003, 1, 15) + EncodeTime(23, 5, 0)));
+}
+
+TEST(FormatZoneOffset, SignHoursAndMinutes) {
+  EXPECT_EQ("GMT", FormatZoneOffset(true, 0));
+  EXPECT_EQ("+0000", FormatZoneOffset(false, 0));
+  EXPECT_EQ("+0800", FormatZoneOffset(true, 8 / 24.0));
+  EXPECT_EQ("-0330", FormatZoneOffset(true, -3.5 / 24.0));
+  EXPECT_EQ("+0545", FormatZoneOffset(false, 5.75 / 24.0));
+  for (int minutes = -12 * 60; minutes <= 14 * 60; minutes += 15) {
+    const TDateTime offset = minutes / 1440.0;
+    EXPECT_NEAR(offset, ParseZone(FormatZoneOffset(false, offset)), 1e-9) << minutes;
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
@@ -214,6 +215,32 @@ TEST_F(ApplyHeadersTest, RejectedAddressKeepsTheOtherHeaders) {
     expectAddress("Disposition-Notification-To", message.ReceiptRecipient.Address, "d@example.org");
     expectAddress("Reply-To", first(message.ReplyTo), "r@example.org");
     expectAddress("Sender", message.Sender.Address, "s@example.org");
+  }
+}
+
+TEST_F(ApplyHeadersTest, FromKeepsItsFirstMailboxAndListsTheOthers) {
+  struct Case {
+    const char* from;
+    const char* name;
+    const char* address;
+    std::vector<std::string> others;
+  } cases[] = {
+      {"Amy <amy@example.org>, bob@example.org", "Amy", "amy@example.org", {"bob@example.org"}},
+      {"a@example.org, \"Lee, Bo\" <b@example.org>, c@example.org", "", "a@example.org",
+       {"b@example.org", "c@example.org"}},
+      {"Amy <amy@example.org>", "Amy", "amy@example.org", {}},
+      // A stray comma in a display name is no second mailbox.
+      {"Smith, John <j@example.org>", "Smith, John", "j@example.org", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    message.ClearMessage();
+    Apply(std::string("From: ") + c.from + "\r\n");
+    EXPECT_EQ(c.name, message.From.Name);
+    EXPECT_EQ(c.address, message.From.Address);
+    std::vector<std::string> others;
+    for (int i = 0; i < message.AdditionalFrom.Count(); ++i) others.push_back(message.AdditionalFrom[i].Address);
+    EXPECT_EQ(c.others, others);
   }
 }
 
