@@ -162,7 +162,10 @@ void TForm1::Button4Click() {
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);  // a refused RETR leaves the message cleared
-  ShowMessageLines(MessageTextLines(IdMessage1));
+  if (const TIdText* file = MessageTextFile(IdMessage1))
+    ShowMessageFile(*file);
+  else
+    ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
   }
@@ -239,6 +242,13 @@ void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   QStringList shown;
   for (const std::string& line : lines) shown << QString::fromStdString(line);
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+void TForm1::ShowMessageFile(const TIdText& part) {
+  QString shown;
+  ForEachTextRun(IdMessage1, part, [&](std::string_view run) { shown += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size())); });
+  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+  RichEdit1->setPlainText(shown);
 }
 
 // One item per attachment: its name and the size of its decoded file.

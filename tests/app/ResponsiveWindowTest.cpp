@@ -197,7 +197,7 @@ TEST_F(ResponsiveTest, EscStopsADownloadAndLeavesNoTemporaryFile) {
     if (pressed || form->Button4->isEnabled()) return;
     if (QDir(tmp.path()).entryList(QDir::Files).size() < 2) return;  // both files begun
     pressed = true;
-    Press(form.get(), Qt::Key_Escape);
+    Press(form->ListView1, Qt::Key_Escape);  // where the focus stays while the buttons are disabled
   });
   form->Button4->click();
   QApplication::processEvents();
