@@ -82,6 +82,7 @@ void TForm1::CreateLabelsAndLists() {
   ListView1->setColumnWidth(0, kSubjectColumnWidth);
   ListView1->setColumnWidth(1, kSenderColumnWidth);
   ListView1->setColumnWidth(2, kTimeColumnWidth);
+  ListView1->setColumnWidth(3, kNarrowestColumn);  // the stretched column never shrinks below its own width
   ListView1->setFont(ChooseFont(QStringLiteral("微軟正黑體"), 15, TFontKind::Sans));
   ShowFullTextAsToolTip(*ListView1);
 
