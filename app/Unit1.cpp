@@ -24,6 +24,7 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
+#include "message/IdTextSpill.h"
 #include "platform/IdTempFile.h"
 
 TForm1* Form1 = nullptr;
@@ -165,7 +166,7 @@ void TForm1::Button4Click() {
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i))
       ShowAttachment(*attachment);
     else if (const auto* text = IdMessage1.Parts.ItemAs<TIdText>(i))
-      ShowMessageLines(text->TextLines);
+      text->SavedFilePath.empty() ? ShowMessageLines(text->TextLines) : ShowMessageFile(text->SavedFilePath);
   }
   RemoveUnusedTempFiles();  // the attachment the list offered before
 }
@@ -240,6 +241,13 @@ void TForm1::ShowMessageLines(const TStrings& lines) {
   QStringList shown;
   for (const std::string& line : lines) shown << Big5ToQString(line);
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+void TForm1::ShowMessageFile(const std::string& path) {
+  QString shown;
+  ReadTextFileLines(path, [&](std::string_view run) { shown += Big5ToQString(run); });
+  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+  RichEdit1->setPlainText(shown);
 }
 
 // One item per attachment: its name and the size of its decoded file.

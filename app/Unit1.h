@@ -137,6 +137,8 @@ private:
   int SelectedMessageNumberOrAsk();
   void ShowMessage(const QString& text);
   void ShowMessageLines(const TStrings& lines);
+  // A text too large to be held as lines, from the file that holds it.
+  void ShowMessageFile(const std::string& path);
   void ShowAttachment(const TIdAttachment& attachment);
   // Removes the window's temporary files that nothing shows any more: those
   // of a replaced message and of a fetch that failed half-way. The current

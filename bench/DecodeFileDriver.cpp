@@ -11,6 +11,7 @@
 #include "app/cli/MessageFile.h"
 #include "headers/IdClasses.h"
 #include "message/IdMessage.h"
+#include "message/IdTextSpill.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ void WriteTextParts(const TIdMessage& message, const std::string& dir) {
     for (const std::string& line : text->TextLines) {
       file.WriteText(line);
       file.WriteText("\r\n");
+    }
+    if (!text->SavedFilePath.empty()) {
+      // A large text lives in a file already; its lines come back LF-ended.
+      std::string crlf;
+      ReadTextFileLines(text->SavedFilePath, [&](std::string_view run) {
+        crlf.clear();
+        for (const char c : run) c == '\n' ? crlf.append("\r\n") : crlf.append(1, c);
+        file.WriteText(crlf);
+      });
     }
     file.Flush();
   }

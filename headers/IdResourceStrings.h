@@ -52,4 +52,6 @@ inline constexpr const char* FCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* AssignError = "Cannot assign a %s to a %s";
 inline constexpr const char* DateEncodeError = "Invalid argument to date encode";
 inline constexpr const char* TimeEncodeError = "Invalid argument to time encode";
+// A text part kept in a file that cannot be read back (path, system reason).
+inline constexpr const char* CannotReadFile = "Cannot read \"%s\": %s";
 }  // namespace RSIdText

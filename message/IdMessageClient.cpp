@@ -10,6 +10,7 @@
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
+#include "message/IdTextSpill.h"
 #include "platform/IdTempFile.h"
 
 namespace {
@@ -102,8 +103,71 @@ void TIdMessageClient::ReadMessageBody(TIdMessage& message, const std::string& d
   }
 }
 
+// Body lines outside any part go to message.Body while they are few and
+// short. Once the lines since the last part outgrow the bounds of a text
+// held in memory (TIdTextSpill), they move, with all that follows up to the
+// next part or the end, into a file that becomes a text part in their place
+// among the parts, as a long text part does.
+class TIdMessageClient::TBodyText {
+public:
+  explicit TBodyText(TIdMessage& message) : message_(message), first_(message.Body.Count()) {}
+
+  // The next piece of a body line; ended: it ends the line.
+  void Add(std::string_view piece, bool ended) {
+    if (spill_) {
+      spill_->WriteText(piece);
+      if (ended) spill_->WriteText("\r\n");
+      return;
+    }
+    line_.append(piece);
+    if (!ended) {
+      if (static_cast<std::int64_t>(line_.size()) > TIdTextSpill::kMemoryBytes) MoveToFile();
+      return;
+    }
+    bytes_ += static_cast<std::int64_t>(line_.size()) + 2;
+    lineEnds_ += 2;
+    message_.Body.Add(std::move(line_));
+    line_.clear();
+    if (bytes_ > TIdTextSpill::kMemoryBytes || lineEnds_ > TIdTextSpill::kMemoryLines) MoveToFile();
+  }
+
+  // A part starts or the message ends: a body moved to a file joins the parts.
+  void Finish() {
+    if (spill_) {
+      const std::string path = spill_->CloseFile();
+      spill_.reset();
+      TIdText& part = message_.Parts.Add<TIdText>();
+      part.SetContentType(message_.ContentType);
+      part.SavedFilePath = path;
+    }
+    first_ = message_.Body.Count();
+    bytes_ = lineEnds_ = 0;
+  }
+
+private:
+  void MoveToFile() {
+    spill_ = std::make_unique<TIdTextSpill>();
+    spill_->MoveToFile();
+    TStrings& body = message_.Body;
+    for (int i = first_; i < body.Count(); ++i) {
+      spill_->WriteText(body[i]);
+      spill_->WriteText("\r\n");
+    }
+    while (body.Count() > first_) body.Delete(body.Count() - 1);
+    spill_->WriteText(line_);  // an unfinished line goes on in the file
+    std::string().swap(line_);
+  }
+
+  TIdMessage& message_;
+  int first_;                       // the first Body line since the last part
+  std::int64_t bytes_ = 0, lineEnds_ = 0;
+  std::string line_;                // the unfinished line, while in memory
+  std::unique_ptr<TIdTextSpill> spill_;
+};
+
 void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& delimiter) {
   ReadWork work(*this);
+  TBodyText body(message);
   bool messageEnded = false;
   std::string line;
   while (!messageEnded) {
@@ -112,14 +176,19 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
     const bool ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
     if (ended && line == delimiter) break;
     if (auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line)) {
+      body.Finish();
       if (!ended) ContinueFirstLine(*decoder);
       DecodeParts(message, std::move(decoder), messageEnded);
       continue;
     }
     if (StartsWithTwoDots(line)) line.erase(0, 1);
-    if (!ended) line += ReadRestOfLine();
-    message.Body.Add(std::move(line));
+    body.Add(line, ended);
+    for (bool lineEnded = ended; !lineEnded;) {
+      lineEnded = ReadLinePiece(line, kContentPieceBytes);
+      body.Add(line, lineEnded);
+    }
   }
+  body.Finish();
 }
 
 // A part that starts with a line longer than its first piece: a decoder
@@ -134,15 +203,6 @@ void TIdMessageClient::ContinueFirstLine(TIdMessageDecoder& decoder) {
   std::string skipped;
   while (!ReadLinePiece(skipped, kContentPieceBytes)) {
   }
-}
-
-std::string TIdMessageClient::ReadRestOfLine() {
-  std::string rest, piece;
-  for (bool ended = false; !ended;) {
-    ended = ReadLinePiece(piece, kContentPieceBytes);
-    rest += piece;
-  }
-  return rest;
 }
 
 void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,
@@ -167,12 +227,16 @@ void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessa
 std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadTextPart(TIdMessage& message,
                                                                   std::unique_ptr<TIdMessageDecoder> decoder,
                                                                   bool& messageEnded) {
-  TStringStream text;
+  TIdTextSpill text;
   auto next = decoder->ReadPartBody(text, messageEnded);
+  const std::string path = text.CloseFile();
   TIdText& part = message.Parts.Add<TIdText>();
   part.SetContentType(decoder->HeaderValue("Content-Type"));
   part.SetContentTransfer(decoder->HeaderValue("Content-Transfer-Encoding"));
-  part.TextLines.SetText(text.DataString());
+  if (!path.empty())
+    part.SavedFilePath = path;
+  else
+    part.TextLines.SetText(text.Text());
   return next;
 }
 

@@ -15,7 +15,10 @@
 //
 // Body lines outside any part go to message.Body; the registered part kinds
 // (IdMessageCoder.h) recognise where a part starts. A text part's decoded text
-// becomes a TIdText in message.Parts; an attachment is decoded straight into a
+// becomes a TIdText in message.Parts, its lines in TextLines, or in a new
+// file at its SavedFilePath once it passes 1 MiB or 16384 lines
+// (TIdTextSpill); body lines outside parts that pass those bounds move into
+// such a file too, as a text part in their place; an attachment is decoded straight into a
 // new file made by NewTempFileName (platform/IdTempFile.h), which nothing
 // deletes, and becomes a TIdAttachment pointing to it. A part joins Parts only
 // once its body is fully decoded.
@@ -87,8 +90,8 @@ public:
 
 private:
   class THeaderBounds;
+  class TBodyText;
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
   void ContinueFirstLine(TIdMessageDecoder& decoder);
-  std::string ReadRestOfLine();
   void DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder, bool& messageEnded);
 };

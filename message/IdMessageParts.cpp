@@ -29,6 +29,7 @@ void TIdText::Assign(const TIdMessagePart& source) {
   CheckSameClass(source);
   AssignPart(source);
   TextLines.Assign(static_cast<const TIdText&>(source).TextLines);
+  SavedFilePath = static_cast<const TIdText&>(source).SavedFilePath;
 }
 
 // --- TIdAttachment -------------------------------------------------------------

@@ -52,17 +52,22 @@ protected:
   void CheckSameClass(const TIdMessagePart& source) const;
 };
 
-// A text part: its decoded text, one line per entry.
+// A text part: its decoded text, one line per entry; or, for a text too
+// large to be held as lines, in the file at SavedFilePath (TextLines then
+// stays empty; ReadTextFileLines, message/IdTextSpill.h, reads it back).
 class TIdText : public TIdMessagePart {
 public:
   explicit TIdText(const TStrings* lines = nullptr) {
     if (lines != nullptr) TextLines.Assign(*lines);
   }
   const char* ClassName() const override { return "TIdText"; }
-  // Copies the part headers and TextLines.
+  // Copies the part headers, TextLines and SavedFilePath.
   void Assign(const TIdMessagePart& source) override;
 
   TStrings TextLines;
+  // The file holding the decoded text when it is too large for TextLines;
+  // empty otherwise.
+  std::string SavedFilePath;
 };
 
 // An attachment: its decoded content lives in the file at SavedFilePath.

@@ -74,8 +74,10 @@ void TIdPOP3::OpenSession(int timeout) {
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
+    // APOP's timestamp is the greeting's, also when STLS replies in between.
+    const std::string greeting = FirstReplyLine();
     if (TLS == TIdTLSMode::Stls) StartTLS();
-    Login();
+    Login(greeting);
   } catch (...) {
     try {
       CloseSession();
@@ -118,13 +120,13 @@ void TIdPOP3::StartTLS() {
   });
 }
 
-void TIdPOP3::Login() {
+void TIdPOP3::Login(const std::string& greeting) {
   if (!APOP) {
     SendCommand("USER " + Username, kReplyOK);
     SendCommand("PASS " + Password, kReplyOK);
     return;
   }
-  const std::string timestamp = GreetingTimestamp(FirstReplyLine());
+  const std::string timestamp = GreetingTimestamp(greeting);
   if (timestamp.empty()) throw EIdException(RSIdText::POP3NoTimestamp);
   SendCommand("APOP " + Username + " " + APOPDigest(timestamp, Password), kReplyOK);
 }

@@ -135,6 +135,7 @@ protected:
 private:
   void PrepareIOHandler();
   void StartTLS();
-  void Login();
+  // USER/PASS, or APOP with the timestamp of the greeting's first line.
+  void Login(const std::string& greeting);
   std::string FirstReplyLine() const;
 };

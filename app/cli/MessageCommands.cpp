@@ -175,7 +175,7 @@ void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream&
   TMessageView view = ViewOf(message);
   KeepOrHideFiles(keep, view);
   if (json)
-    WriteJson(out, MessageJson(view));
+    WriteMessageJson(out, view);
   else
     WriteMessageText(out, view);
 }

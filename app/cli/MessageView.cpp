@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
@@ -16,10 +18,35 @@ std::int64_t FileSize(const std::string& path) {
 TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   TPartView view;
   view.ContentType = text.ContentType();
+  if (!text.SavedFilePath.empty()) {
+    view.File = &text;
+    view.Size = FileSize(text.SavedFilePath);
+    return view;
+  }
   view.Lines = TextPartLines(message, text);
   for (const std::string& line : text.TextLines) view.Size += static_cast<std::int64_t>(line.size()) + 1;
   return view;
 }
+
+// The JSON array of a text held in a file, written between the two halves
+// of the rest of the document, at the indentation of its key.
+void WriteJsonLines(std::ostream& out, const TIdMessage& message, const TIdText& text, const std::string& indent) {
+  bool first = true;
+  ForEachTextRun(message, text, [&](std::string_view run) {
+    for (std::size_t start = 0; start < run.size();) {
+      const std::size_t end = std::min(run.size(), run.find('\n', start));
+      out << (first ? "[\n" : ",\n") << indent << "  "
+          << nlohmann::json(std::string(run.substr(start, end - start)))
+                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      first = false;
+      start = end + 1;
+    }
+  });
+  out << (first ? "[]" : "\n" + indent + "]");
+}
+
+// A string no text holds, standing in the document for a streamed array.
+std::string Placeholder(std::size_t n) { return "\x01mailreader-lines-" + std::to_string(n) + "\x01"; }
 
 TPartView AttachmentView(const TIdAttachment& attachment) {
   TPartView view;
@@ -40,7 +67,9 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.SubjectRaw = RawSubject(message);
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
-  view.Body = MessageTextLines(message);
+  view.Message = &message;
+  view.BodyFile = MessageTextFile(message);
+  if (view.BodyFile == nullptr) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const TIdMessagePart& part = message.Parts[i];
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
@@ -56,7 +85,11 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
   out << "Subject: " << TerminalText(view.Subject) << "\n"
       << "From: " << TerminalText(view.From) << "\n"
       << "Date: " << TerminalText(view.Date) << "\n\n";
-  for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
+  if (view.BodyFile != nullptr) {
+    ForEachTextRun(*view.Message, *view.BodyFile, [&](std::string_view run) { out << TerminalText(run, ttBody); });
+  } else {
+    for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
+  }
   for (const TPartView& part : view.Parts) {
     if (!part.Attachment) continue;
     out << "Attachment: " << TerminalText(part.Name) << " (" << part.Size << " bytes)";
@@ -83,4 +116,32 @@ nlohmann::json MessageJson(const TMessageView& view) {
           {"parts", parts},
           {"subject_raw", view.SubjectRaw},
           {"from_raw", view.FromRaw}};
+}
+
+void WriteMessageJson(std::ostream& out, const TMessageView& view) {
+  // The document with a placeholder for each array held in a file; the
+  // arrays are streamed where their placeholders stand.
+  std::vector<const TIdText*> files;
+  nlohmann::json document = MessageJson(view);
+  if (view.BodyFile != nullptr) {
+    document["body"] = Placeholder(files.size());
+    files.push_back(view.BodyFile);
+  }
+  for (std::size_t i = 0; i < view.Parts.size(); ++i) {
+    if (view.Parts[i].File == nullptr) continue;
+    document["parts"][i]["lines"] = Placeholder(files.size());
+    files.push_back(view.Parts[i].File);
+  }
+  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::size_t from = 0;
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    const std::string quoted = nlohmann::json(Placeholder(n)).dump();
+    const std::size_t at = text.find(quoted, from);
+    const std::size_t lineStart = text.rfind('\n', at) + 1;
+    const std::size_t keyIndent = text.find_first_not_of(' ', lineStart) - lineStart;
+    out << text.substr(from, at - from);
+    WriteJsonLines(out, *view.Message, *files[n], std::string(keyIndent, ' '));
+    from = at + quoted.size();
+  }
+  out << text.substr(from);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 class TIdMessage;
+class TIdText;
 
 struct TPartView {
   bool Attachment = false;
@@ -18,6 +19,7 @@ struct TPartView {
   std::string Path;    // attachments: the file holding the decoded content
   std::int64_t Size = 0;  // decoded octets (text parts: of their lines with LF)
   std::vector<std::string> Lines;  // text parts, UTF-8
+  const TIdText* File = nullptr;   // a text part held in a file: read as it is written
 };
 
 struct TMessageView {
@@ -26,6 +28,8 @@ struct TMessageView {
   std::string SubjectRaw, FromRaw;  // the header values as received
   std::string Date;     // ISO 8601 local time "2026-12-16T09:15:00"; empty without a date
   std::vector<std::string> Body;  // the message's text (MessageTextLines), UTF-8
+  const TIdText* BodyFile = nullptr;  // the message's text when it lives in a file
+  const TIdMessage* Message = nullptr;
   std::vector<TPartView> Parts;
 };
 
@@ -35,6 +39,11 @@ struct TMessageView {
 TMessageView ViewOf(const TIdMessage& message);
 
 // Subject, From, Date lines, a blank line, the text, then one line per
-// attachment: "Attachment: NAME (SIZE bytes) PATH".
+// attachment: "Attachment: NAME (SIZE bytes) PATH". A text held in a file
+// streams to out block by block.
 void WriteMessageText(std::ostream& out, const TMessageView& view);
+// The view as JSON; the lines of texts held in files are empty here.
 nlohmann::json MessageJson(const TMessageView& view);
+// MessageJson written to out as WriteJson writes it, with the lines of texts
+// held in files streamed into their arrays block by block.
+void WriteMessageJson(std::ostream& out, const TMessageView& view);

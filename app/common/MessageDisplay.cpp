@@ -5,6 +5,7 @@
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
 #include "message/IdMessage.h"
+#include "message/IdTextSpill.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
   return LinesToUtf8(part.TextLines, CharsetParameter(EffectiveContentType(message, part)), fallbackCharset);
 }
 
-std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
+namespace {
+
+// The text part to show as the message (see MessageTextLines), or nullptr.
+const TIdText* ShownTextPart(const TIdMessage& message) {
   const TIdText* plain = nullptr;
   const TIdText* html = nullptr;
   const TIdText* other = nullptr;
@@ -91,9 +95,43 @@ std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string
     else if (type.rfind("multipart/", 0) != 0)
       other = text;
   }
-  if (plain != nullptr) return TextPartLines(message, *plain, fallbackCharset);
-  if (html != nullptr) return HtmlLines(TextPartLines(message, *html, fallbackCharset));
-  if (other != nullptr) return TextPartLines(message, *other, fallbackCharset);
+  if (plain != nullptr) return plain;
+  if (html != nullptr) return html;
+  return other;
+}
+
+bool IsHtml(const TIdMessage& message, const TIdText& part) {
+  return MediaType(EffectiveContentType(message, part)) == "text/html";
+}
+
+}  // namespace
+
+const TIdText* MessageTextFile(const TIdMessage& message) {
+  const TIdText* shown = ShownTextPart(message);
+  return shown != nullptr && !shown->SavedFilePath.empty() ? shown : nullptr;
+}
+
+void ForEachTextRun(const TIdMessage& message, const TIdText& part,
+                    const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
+  const std::string charset = CharsetParameter(EffectiveContentType(message, part));
+  const bool html = IsHtml(message, part);
+  ReadTextFileLines(part.SavedFilePath, [&](std::string_view run) {
+    const std::string text = TextToUtf8(run, charset, fallbackCharset);
+    if (!html) {
+      visit(text);
+      return;
+    }
+    std::string lines;
+    for (const std::string& line : HtmlToTextLines(text)) lines.append(line).append("\n");
+    visit(lines);
+  });
+}
+
+std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
+  if (const TIdText* shown = ShownTextPart(message)) {
+    std::vector<std::string> lines = TextPartLines(message, *shown, fallbackCharset);
+    return IsHtml(message, *shown) ? HtmlLines(lines) : lines;
+  }
   std::vector<std::string> body =
       LinesToUtf8(message.Body, CharsetParameter(message.ContentType), fallbackCharset);
   if (MediaType(message.ContentType) == "text/html") return HtmlLines(body);

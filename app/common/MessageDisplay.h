@@ -3,6 +3,7 @@
 // window and the command line: the subject and sender from the header lines
 // as received (every encoded word decoded from its own charset), the text a
 // reader calls "the message", and attachment names.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,20 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
 // lines (as text when the message itself is text/html). UTF-8.
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = kDefaultFallbackCharset);
+
+// The text part MessageTextLines would show when it lives in a file (a text
+// too large to be held as lines, TIdText::SavedFilePath), else nullptr.
+// MessageTextLines (and TextPartLines) give no lines for such a part: read
+// it with ForEachTextRun, which holds one block of it at a time.
+const TIdText* MessageTextFile(const TIdMessage& message);
+
+// The text of a part held in a file, in UTF-8 runs of whole lines, each line
+// ended by LF, converted as TextPartLines converts (a text/html part: with
+// its tags removed, run by run). A line longer than a block comes in
+// several runs. Raises the file's read error.
+void ForEachTextRun(const TIdMessage& message, const TIdText& part,
+                    const std::function<void(std::string_view utf8)>& visit,
+                    std::string_view fallbackCharset = kDefaultFallbackCharset);
 
 // The attachment's suggested name in UTF-8: encoded words left in it decoded,
 // 8-bit bytes that are not UTF-8 read in fallbackCharset.

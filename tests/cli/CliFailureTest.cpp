@@ -12,14 +12,6 @@ using namespace pop3script;
 
 namespace {
 
-Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
-  script.insert(script.end(), commands.begin(), commands.end());
-  script.push_back(Expect("QUIT"));
-  return script;
-}
-
 int FilesIn(const std::string& folder) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
@@ -40,11 +32,11 @@ TEST_F(CliTest, WrongUsageIsToldPlainlyWithStatus2) {
     std::string err;
   };
   const Case cases[] = {
-      {"message 0", Session({Expect("STAT"), Say("+OK 3 900\r\n")}), {"show", "0"},
+      {"message 0", LoggedInSession({Expect("STAT"), Say("+OK 3 900\r\n")}), {"show", "0"},
        "mailreader-cli: message 0 does not exist (the mailbox holds 3)\n"},
-      {"beyond the last", Session({Expect("RETR 4"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 3 900\r\n")}),
+      {"beyond the last", LoggedInSession({Expect("RETR 4"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 3 900\r\n")}),
        {"raw", "4"}, "mailreader-cli: message 4 does not exist (the mailbox holds 3)\n"},
-      {"save of an empty mailbox", Session({Expect("RETR 1"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 0 0\r\n")}),
+      {"save of an empty mailbox", LoggedInSession({Expect("RETR 1"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 0 0\r\n")}),
        {"save", "1", "dir"}, "mailreader-cli: message 1 does not exist (the mailbox holds 0)\n"},
       {"unknown command", {}, {"frobnicate"}, "mailreader-cli: unknown command: frobnicate\n"},
       {"unknown command after options", {}, {"--json", "--host", "list", "frobnicate", "1"},
@@ -52,16 +44,9 @@ TEST_F(CliTest, WrongUsageIsToldPlainlyWithStatus2) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<ScriptedPop3Server> server;
-    std::vector<std::string> args = c.args;
-    if (!c.script.empty()) {
-      server = std::make_unique<ScriptedPop3Server>(c.script);
-      args = Against(server->Port(), c.args);
-    }
-    const TCliResult result = RunCli(args);
+    const TCliResult result = RunWithServer(c.script, c.args);
     EXPECT_EQ(2, result.Status);
     EXPECT_EQ(0u, result.Err.find(c.err)) << result.Err;
-    if (server) EXPECT_EQ("", server->Finish());
   }
 }
 
@@ -88,16 +73,14 @@ TEST_F(CliTest, ImpossibleCountsAndSizesAreTheServersFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedPop3Server server(Session(c.commands));
-    const TCliResult result = RunCli(Against(server.Port(), c.args));
+    const TCliResult result = RunWithServer(LoggedInSession(c.commands), c.args);
     EXPECT_EQ(1, result.Status);
     EXPECT_EQ(c.err, result.Err);
-    EXPECT_EQ("", server.Finish());
   }
 }
 
 TEST_F(CliTest, ASilentServerEndsInTheTimeout) {
-  ScriptedPop3Server server(Session({Expect("STAT"), AwaitClose()}));
+  ScriptedPop3Server server(LoggedInSession({Expect("STAT"), AwaitClose()}));
   const TCliResult result = RunCli(Against(server.Port(), {"--timeout", "1", "count"}));
   EXPECT_EQ(1, result.Status);
   EXPECT_EQ("mailreader-cli: The server sent nothing for 1 seconds; giving up (--timeout SECONDS waits longer, 0 for "
@@ -109,10 +92,10 @@ TEST_F(CliTest, ASilentServerEndsInTheTimeout) {
 TEST_F(CliTest, TemporaryFilesOutliveACommandOnlyWhenKept) {
   const std::string tmp = home.Path() + "/tmp";
   const Pop3Script retr = {Expect("RETR 1"), Say("+OK\r\n" + kWithAttachment + ".\r\n")};
-  Pop3Script cut = Session({Expect("RETR 1"), Say("+OK\r\n" + kWithAttachment.substr(0, kWithAttachment.size() - 20)),
-                             Hangup()});
-  cut.pop_back();  // no QUIT after the hang-up
-  ScriptedPop3Server server({Session(retr), Session(retr), Session(retr), cut});
+  const Pop3Script cut = LoggedInSession(
+      {Expect("RETR 1"), Say("+OK\r\n" + kWithAttachment.substr(0, kWithAttachment.size() - 20)), Hangup()},
+      false);
+  ScriptedPop3Server server({LoggedInSession(retr), LoggedInSession(retr), LoggedInSession(retr), cut});
   const std::string file = WriteTempFile(home.Path(), kWithAttachment);
 
   const TCliResult shown = RunCli(Against(server.Port(), {"show", "1"}));

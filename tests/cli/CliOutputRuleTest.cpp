@@ -55,14 +55,6 @@ std::string SteeringIn(const std::string& text) {
   return "";
 }
 
-Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
-  script.insert(script.end(), commands.begin(), commands.end());
-  script.push_back(Expect("QUIT"));
-  return script;
-}
-
 TEST_F(CliTest, NoSteeringCharacterReachesATerminalThroughAnyOutput) {
   const std::string message = kHeader + "\r\n" + kBody;
   const std::string file = WriteTempFile(home.Path(), message);
@@ -78,13 +70,13 @@ TEST_F(CliTest, NoSteeringCharacterReachesATerminalThroughAnyOutput) {
     int status;
   };
   const Case cases[] = {
-      {"list", Session(list), {"list"}, 0},
-      {"list --tsv", Session(list), {"list", "--tsv"}, 0},
-      {"show", Session(retr), {"show", "1", "--keep"}, 0},
-      {"save", Session(retr), {"save", "1", folder}, 0},
+      {"list", LoggedInSession(list), {"list"}, 0},
+      {"list --tsv", LoggedInSession(list), {"list", "--tsv"}, 0},
+      {"show", LoggedInSession(retr), {"show", "1", "--keep"}, 0},
+      {"save", LoggedInSession(retr), {"save", "1", folder}, 0},
       {"open", {}, {"open", file}, 0},
       {"extract", {}, {"extract", file, folder}, 0},
-      {"a server's -ERR", Session({Expect("RETR 1"), Say("-ERR \x1b]52;c;ZXZpbA==\x07 \x9b" "2J gone\r\n"),
+      {"a server's -ERR", LoggedInSession({Expect("RETR 1"), Say("-ERR \x1b]52;c;ZXZpbA==\x07 \x9b" "2J gone\r\n"),
                                    Expect("STAT"), Say("+OK 1 10\r\n")}),
        {"show", "1"}, 1},
       {"a greeting's -ERR", {Say("-ERR \x1b[2J\xe2\x80\xae busy\r\n"), Expect("QUIT")}, {"count"}, 1},
@@ -92,18 +84,11 @@ TEST_F(CliTest, NoSteeringCharacterReachesATerminalThroughAnyOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<ScriptedPop3Server> server;
-    std::vector<std::string> args = c.args;
-    if (!c.script.empty()) {
-      server = std::make_unique<ScriptedPop3Server>(c.script);
-      args = Against(server->Port(), c.args);
-    }
-    const TCliResult result = RunCli(args);
+    const TCliResult result = RunWithServer(c.script, c.args);
     EXPECT_EQ(c.status, result.Status) << result.Err;
     EXPECT_EQ("", SteeringIn(result.Out)) << result.Out;
     EXPECT_EQ("", SteeringIn(result.Err)) << result.Err;
     EXPECT_NE(c.status == 0 ? result.Out.size() : result.Err.size(), 0u);
-    if (server) EXPECT_EQ("", server->Finish());
   }
   for (const auto& entry : std::filesystem::directory_iterator(home.Path() + "/tmp"))
     std::filesystem::remove(entry.path());  // the files show --keep kept

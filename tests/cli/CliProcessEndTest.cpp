@@ -30,14 +30,6 @@ int FilesIn(const std::string& folder) {
   return count;
 }
 
-Pop3Script Session(const Pop3Script& commands, bool quit = true) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
-  script.insert(script.end(), commands.begin(), commands.end());
-  if (quit) script.push_back(Expect("QUIT"));
-  return script;
-}
-
 // A message with one attachment of about 300 KB.
 std::string BigAttachmentMessage() {
   std::string message = "Subject: big\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -94,8 +86,8 @@ int RunToEnd(const std::vector<std::string>& args, const std::string& outPath, c
 TEST_F(CliTest, AFullDiskFailsTheCommandWithTheReason) {
   const std::string message = BigAttachmentMessage();
   const std::string file = WriteTempFile(home.Path(), message);
-  ScriptedPop3Server server({Session({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")}, false),
-                             Session({Expect("STAT"), Say("+OK 1 100\r\n"), Expect("TOP 1 0"),
+  ScriptedPop3Server server({LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")}, false),
+                             LoggedInSession({Expect("STAT"), Say("+OK 1 100\r\n"), Expect("TOP 1 0"),
                                       Say("+OK\r\nSubject: x\r\n\r\n.\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n")})});
   const std::string err = home.Path() + "/err";
   struct Case {
@@ -151,8 +143,8 @@ protected:
 TEST_F(FullFileSystem, NothingHalfWrittenIsLeftOrReportedAsSaved) {
   const std::string message = BigAttachmentMessage();
   const std::string file = WriteTempFile(home.Path(), message);
-  ScriptedPop3Server server({Session({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")}, false),
-                             Session({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")})});
+  ScriptedPop3Server server({LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")}, false),
+                             LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")})});
   const std::string out = home.Path() + "/out";
   const std::string err = home.Path() + "/err";
   struct Case {
@@ -188,7 +180,7 @@ TEST_F(FullFileSystem, NothingHalfWrittenIsLeftOrReportedAsSaved) {
 TEST_F(CliTest, SigintInTheMiddleOfADownloadLeavesNoFile) {
   const std::string message = BigAttachmentMessage();
   const std::string tmp = home.Path() + "/tmp";
-  ScriptedPop3Server server(Session({Expect("RETR 1"), Say("+OK\r\n" + message.substr(0, message.size() / 2)),
+  ScriptedPop3Server server(LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message.substr(0, message.size() / 2)),
                                      AwaitClose()},
                                     false));
   const int out = open("/dev/null", O_WRONLY);

@@ -30,6 +30,23 @@ void CliTest::TearDown() {
   unsetenv("MAILREADER_PASSWORD");
 }
 
+Pop3Script LoggedInSession(const Pop3Script& commands, bool quit) {
+  using namespace pop3script;
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
+                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
+  script.insert(script.end(), commands.begin(), commands.end());
+  if (quit) script.push_back(Expect("QUIT"));
+  return script;
+}
+
+TCliResult CliTest::RunWithServer(const Pop3Script& script, const std::vector<std::string>& args) {
+  if (script.empty()) return RunCli(args);
+  ScriptedPop3Server server(script);
+  const TCliResult result = RunCli(Against(server.Port(), args));
+  EXPECT_EQ("", server.Finish());
+  return result;
+}
+
 std::vector<std::string> CliTest::Against(int port, std::vector<std::string> args) {
   std::vector<std::string> all{"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "alice"};
   all.insert(all.end(), args.begin(), args.end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CliTestFiles.h"
+#include "support/ScriptedPop3Server.h"
 
 struct TCliResult {
   int Status = -1;
@@ -17,6 +18,10 @@ struct TCliResult {
 // args without the program name.
 TCliResult RunCli(const std::vector<std::string>& args);
 
+// The greeting and the login of CliTest's user alice and password, then
+// commands, then QUIT (unless quit is false).
+Pop3Script LoggedInSession(const Pop3Script& commands, bool quit = true);
+
 class CliTest : public ::testing::Test {
 public:
   static constexpr const char* kPassword = "s3cr3t-Pa55";  // MAILREADER_PASSWORD of every run
@@ -25,6 +30,9 @@ protected:
   void TearDown() override;
   // --host 127.0.0.1 --port PORT --user alice, then args.
   static std::vector<std::string> Against(int port, std::vector<std::string> args);
+  // Runs args against a scripted server playing script (no server when the
+  // script is empty) and expects the server to have seen the whole script.
+  static TCliResult RunWithServer(const Pop3Script& script, const std::vector<std::string>& args);
 
   TTempDir home;  // XDG_CONFIG_HOME and TMPDIR (attachments) live here
 };

@@ -11,6 +11,14 @@ namespace {
 
 using namespace std::string_literals;
 
+void Aim(TIdPOP3& pop3, const DovecotEnv& env, const std::string& user, const std::string& password) {
+  pop3.Host = env.Host;
+  pop3.Port = env.Port;
+  pop3.ReadTimeout = 10000;  // a stuck server fails the test instead of hanging it
+  pop3.Username = user;
+  pop3.Password = password;
+}
+
 TEST(DovecotReadOnly, SmuggledCommandsDeleteNothing) {
   DovecotEnv env;
   std::string why;
@@ -29,20 +37,12 @@ TEST(DovecotReadOnly, SmuggledCommandsDeleteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TIdPOP3 pop3;
-    pop3.Host = env.Host;
-    pop3.Port = env.Port;
-    pop3.ReadTimeout = 10000;
-    pop3.Username = c.user;
-    pop3.Password = c.password;
+    Aim(pop3, env, c.user, c.password);
     EXPECT_THROW(pop3.OpenSession(5000), EIdCommandRefused);
     EXPECT_FALSE(pop3.IsConnected());
   }
   TIdPOP3 pop3;
-  pop3.Host = env.Host;
-  pop3.Port = env.Port;
-  pop3.ReadTimeout = 10000;
-  pop3.Username = env.MailboxUser;
-  pop3.Password = env.MailboxPassword;
+  Aim(pop3, env, env.MailboxUser, env.MailboxPassword);
   pop3.OpenSession(5000);
   EXPECT_EQ(env.MailboxMessages, pop3.CountMessages());
   EXPECT_THROW(pop3.SendCommand("DELE 1"), EIdCommandRefused);

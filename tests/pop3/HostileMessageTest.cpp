@@ -4,11 +4,13 @@
 // grow with the input's size only, and the client fetches the next message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
+#include "message/IdTextSpill.h"
 #include "pop3/IdPOP3.h"
 #include "support/MessageFixtures.h"
 #include "support/Pop3Sessions.h"
@@ -105,7 +107,8 @@ TEST_F(HostileMessage, HundredThousandEmptyLines) {
     int textLines;           // expected lines of the one text part, when there is one
   };
   const Case cases[] = {
-      {"plain body", "Subject: blanks\r\n\r\n" + blanks + "end\r\n", kEmpty + 1, "", -1},
+      // So many lines move from the body into a text part held in a file.
+      {"plain body", "Subject: blanks\r\n\r\n" + blanks + "end\r\n", 0, "", kEmpty + 1},
       {"inside a Base64 attachment",
        "Subject: blanks\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
        "Content-Type: application/octet-stream\r\nContent-Disposition: attachment\r\n"
@@ -134,7 +137,11 @@ TEST_F(HostileMessage, HundredThousandEmptyLines) {
       ASSERT_EQ(1, message.Parts.Count());
       const auto* part = message.Parts.ItemAs<TIdText>(0);
       ASSERT_NE(nullptr, part);
-      EXPECT_EQ(c.textLines, part->TextLines.Count());
+      int lines = part->TextLines.Count();
+      if (!part->SavedFilePath.empty())
+        ReadTextFileLines(part->SavedFilePath,
+                          [&](std::string_view run) { lines += static_cast<int>(std::count(run.begin(), run.end(), '\n')); });
+      EXPECT_EQ(c.textLines, lines);
     }
     ExpectNextFetchWorks();
     pop3.CloseSession();

@@ -89,6 +89,21 @@ TEST_F(Pop3TLS, LogsInOverImplicitTLSAndSTLS) {
   }
 }
 
+// APOP over STLS digests the timestamp of the greeting, not the text of the
+// reply to STLS (which comes later and has none).
+TEST_F(Pop3TLS, ApopAfterStlsUsesTheGreetingsTimestamp) {
+  const std::string timestamp = "<1896.697170952@dbc.mtview.ca.us>";
+  ScriptedPop3Server upstream({Expect("APOP alice " + TIdPOP3::APOPDigest(timestamp, kPassword)),
+                               Say("+OK maildrop ready\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
+  TlsFront front(upstream.Port(), TlsFront::Mode::Stls, SharedTestPKI().Localhost,
+                 "+OK POP3 server ready " + timestamp + "\r\n");
+  Aim(front, TIdTLSMode::Stls);
+  pop3.APOP = true;
+  pop3.OpenSession();
+  pop3.CloseSession();
+  EXPECT_EQ("", upstream.Finish());
+}
+
 // A certificate that fails the check ends the session before the login: the
 // upstream server is never reached and the client sends nothing more.
 TEST_F(Pop3TLS, RefusesACertificateThatFailsTheCheck) {

@@ -12,6 +12,7 @@
 #include "coders/IdMessageCoder.h"
 #include "headers/IdClasses.h"
 #include "message/IdMessage.h"
+#include "message/IdTextSpill.h"
 #include "pop3/IdPOP3.h"
 #include "support/MessageFixtures.h"
 #include "support/Pop3Sessions.h"
@@ -47,20 +48,22 @@ std::string Base64Of(const std::string& bytes) {
   return out;
 }
 
-// The bytes the text parts of message hold, each line followed by LF.
+// The text of the message outside attachments, each line followed by LF:
+// its body lines, then its text parts, held as lines or in a file (a large
+// plain body moves into a text part of its own).
 std::string TextOf(const TIdMessage& message) {
   std::string text;
-  for (int i = 0; i < message.Parts.Count(); ++i)
-    if (const auto* part = message.Parts.ItemAs<TIdText>(i))
-      for (const std::string& line : part->TextLines) text += line + "\n";
-  return text;
-}
-
-std::string BodyOf(const TIdMessage& message) {
-  std::string text;
   for (const std::string& line : message.Body) text += line + "\n";
+  for (int i = 0; i < message.Parts.Count(); ++i) {
+    const auto* part = message.Parts.ItemAs<TIdText>(i);
+    if (part == nullptr) continue;
+    for (const std::string& line : part->TextLines) text += line + "\n";
+    if (!part->SavedFilePath.empty())
+      ReadTextFileLines(part->SavedFilePath, [&](std::string_view run) { text += run; });
+  }
   return text;
 }
+const auto BodyOf = TextOf;
 
 std::string AttachmentOf(const TIdMessage& message) {
   for (int i = 0; i < message.Parts.Count(); ++i)

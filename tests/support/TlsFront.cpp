@@ -63,8 +63,8 @@ std::unique_ptr<SSL_CTX, CtxFree> ServerContext(const TestCertificate& certifica
 
 }  // namespace
 
-TlsFront::TlsFront(int upstreamPort, Mode mode, TestCertificate certificate)
-    : mode_(mode), certificate_(std::move(certificate)), upstreamPort_(upstreamPort) {
+TlsFront::TlsFront(int upstreamPort, Mode mode, TestCertificate certificate, std::string greeting)
+    : mode_(mode), certificate_(std::move(certificate)), greeting_(std::move(greeting)), upstreamPort_(upstreamPort) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -156,7 +156,7 @@ void TlsFront::Handle(int client) {
 }
 
 bool TlsFront::PlainPrelude(int client) {
-  if (!SendAll(client, "+OK front ready\r\n")) return false;
+  if (!SendAll(client, greeting_)) return false;
   std::string line;
   char byte;
   // One byte at a time, so that the ClientHello stays unread.

@@ -32,7 +32,9 @@ public:
   enum class Mode { Implicit, Stls, DropInHandshake };
   static constexpr int kWaitMs = 5000;
 
-  TlsFront(int upstreamPort, Mode mode, TestCertificate certificate);
+  // greeting: what the front says first in Stls mode.
+  TlsFront(int upstreamPort, Mode mode, TestCertificate certificate,
+           std::string greeting = "+OK front ready\r\n");
   ~TlsFront();
   TlsFront(const TlsFront&) = delete;
   TlsFront& operator=(const TlsFront&) = delete;
@@ -64,6 +66,7 @@ private:
 
   Mode mode_;
   TestCertificate certificate_;
+  std::string greeting_;
   int upstreamPort_;
   int listener_ = -1;
   int wakeRead_ = -1;

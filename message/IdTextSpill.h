@@ -1,0 +1,55 @@
+#pragma once
+// Where reception puts the decoded text of a text part (and a long plain
+// body): in memory while it is small, in a temporary file once it grows past
+// a bound, so a text of any size costs bounded memory.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "headers/IdClasses.h"
+
+// A write-only stream that keeps its bytes in memory up to kMemoryBytes
+// bytes and kMemoryLines line ends (one string per line would cost far more
+// than the bytes for a text of short lines); past either, the bytes so far
+// and all later ones go to a new file from NewTempFileName
+// (platform/IdTempFile.h), which raises the file-creation error when it
+// cannot be made.
+class TIdTextSpill : public TStream {
+public:
+  static constexpr std::int64_t kMemoryBytes = std::int64_t{1} << 20;
+  static constexpr std::int64_t kMemoryLines = 32768;  // CR and LF bytes: 16384 CR LF lines
+
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  const char* ClassName() const override { return "TIdTextSpill"; }
+
+  // Whether the bytes went to a file.
+  bool InFile() const { return file_ != nullptr; }
+  // The bytes while they are in memory.
+  const std::string& Text() const { return memory_; }
+  // Sends the bytes to a file now, whatever their size (nothing when they
+  // are in one already).
+  void MoveToFile();
+  // Writes the file's buffered bytes and closes it; returns its path, empty
+  // when the bytes are in memory. Raises the write error of the file.
+  std::string CloseFile();
+
+private:
+  std::string memory_;
+  std::int64_t lineEnds_ = 0;
+  std::int64_t size_ = 0;
+  std::unique_ptr<TFileStream> file_;
+};
+
+// Reads a text file as lines, each ended by CR LF, a lone CR or a lone LF
+// (a final line end adds no empty line), in blocks: visit gets runs of text
+// in which every line end has become one LF, each run ending with a line end
+// (the last one with one added when the file lacks it), except that a line
+// longer than a block comes in several runs. Memory stays at one block
+// whatever the file. Raises EIdException "Cannot read "%s": %s" when the
+// file cannot be opened.
+void ReadTextFileLines(const std::string& path, const std::function<void(std::string_view run)>& visit);
+inline constexpr std::size_t kTextFileBlock = 65536;
