@@ -71,6 +71,11 @@ public:
   // The part's header lines as "name=value" entries (see HeaderValue).
   TStrings Headers;
   TIdMessageDecoderPartKind PartKind = pkUnknown;
+  // Set by ReadPartHeader when reading on showed that the start line starts
+  // no part after all (a "begin" line of plain prose): the start line is body
+  // text, and NextLine, the line read past it, is the next body line.
+  bool NotAPart = false;
+  std::string NextLine;
   // The stream the part is read from; owned, set by the caller.
   std::unique_ptr<TStream> SourceStream;
 

@@ -62,11 +62,50 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderInfoUUE::StartsPart(TIdMessa
   return decoder;
 }
 
+namespace {
+
+// Whether the characters after the count character are as many as the
+// count announces.
+template <class Value>
+bool LengthFitsCount(std::string_view line, Value value) {
+  const std::size_t n = value(line[0]);
+  const std::size_t chars = line.size() - 1;
+  const std::size_t least = (n * 4 + 2) / 3;  // without padding of the last group
+  const std::size_t most = (n + 2) / 3 * 4 + 1;  // padded, and a check character
+  // Trailing blanks stand for zero bits in uuencode; mailers often cut them.
+  return chars <= most && chars + 2 >= least;
+}
+
+}  // namespace
+
+bool IsEncodedLine(std::string_view line) {
+  if (!line.empty() && line[0] == '.') line.remove_prefix(1);  // POP3 dot-stuffing
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.empty()) return false;
+  if (FitsAlphabet(line, UUEValue) && LengthFitsCount(line, UUEValue)) return true;
+  return FitsAlphabet(line, XXEValue) && LengthFitsCount(line, XXEValue);
+}
+
+void TIdMessageDecoderUUE::ReadPartHeader() {
+  firstLine_ = ReadPartLine();
+  firstLineRead_ = true;
+  if (IsEncodedLine(firstLine_) || SameText(TrimView(firstLine_), "end")) return;
+  NotAPart = true;
+  NextLine = std::move(firstLine_);
+  PartKind = pkUnknown;
+}
+
 std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderUUE::ReadPartBody(TStream& destination, bool& messageEnded) {
   messageEnded = false;
   TLineDecoder decodeLine = nullptr;
   for (;;) {
-    const std::string line = ReadPartLine();
+    std::string line;
+    if (firstLineRead_) {
+      line = std::move(firstLine_);
+      firstLineRead_ = false;
+    } else {
+      line = ReadPartLine();
+    }
     if (line == "." || (line.empty() && SourceExhausted())) {
       messageEnded = true;
       return nullptr;

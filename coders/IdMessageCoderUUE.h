@@ -2,6 +2,7 @@
 // The UUE part kind: uuencoded and xxencoded files inside a message body,
 // each a "begin" line, encoded lines and an "end" line, read as attachments.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "coders/IdMessageCoder.h"
@@ -27,9 +28,23 @@ public:
 //
 // The line "." (end of message) ends the block early: messageEnded is set
 // and what was decoded so far stays. Never returns a next decoder.
+//
+// ReadPartHeader reads the line after the begin line: a block starts only
+// when it is a well-formed encoded line (IsEncodedLine) or "end"; otherwise
+// the decoder is NotAPart, and that line is its NextLine.
 class TIdMessageDecoderUUE : public TIdMessageDecoder {
 public:
   using TIdMessageDecoder::TIdMessageDecoder;
 
+  void ReadPartHeader() override;
   std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) override;
+
+private:
+  std::string firstLine_;  // the line after the begin line, read ahead
+  bool firstLineRead_ = false;
 };
+
+// Whether line is an encoded line of uuencode or xxencode: every character
+// in the scheme's alphabet, and as many characters as its count character
+// announces (a check character more, or trailing blanks fewer, allowed).
+bool IsEncodedLine(std::string_view line);

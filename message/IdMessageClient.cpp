@@ -1,6 +1,7 @@
 #include "message/IdMessageClient.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "coders/IdHeaderUnicode.h"
@@ -170,16 +171,26 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
   TBodyText body(message);
   bool messageEnded = false;
   std::string line;
+  std::optional<std::string> readAhead;  // a body line a part decoder read past a false start
   while (!messageEnded) {
     // A first piece this long holds any line that ends the message or
     // starts a part; a longer line is content.
-    const bool ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
+    bool ended = true;
+    if (readAhead) {
+      line = std::move(*readAhead);
+      readAhead.reset();
+    } else {
+      ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
+    }
     if (ended && line == delimiter) break;
     if (auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line)) {
       body.Finish();
       if (!ended) ContinueFirstLine(*decoder);
-      DecodeParts(message, std::move(decoder), messageEnded);
-      continue;
+      readAhead = DecodeParts(message, std::move(decoder), messageEnded);
+      if (!readAhead) continue;
+      // The line started no part after all: it is body text (the rest of a
+      // line too long for one piece went with the decoder).
+      ended = true;
     }
     if (StartsWithTwoDots(line)) line.erase(0, 1);
     body.Add(line, ended);
@@ -205,11 +216,13 @@ void TIdMessageClient::ContinueFirstLine(TIdMessageDecoder& decoder) {
   }
 }
 
-void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,
-                                   bool& messageEnded) {
+std::optional<std::string> TIdMessageClient::DecodeParts(TIdMessage& message,
+                                                         std::unique_ptr<TIdMessageDecoder> decoder,
+                                                         bool& messageEnded) {
   while (decoder) {
     decoder->SourceStream = std::make_unique<TIdTCPStream>(*this);
     decoder->ReadPartHeader();
+    if (decoder->NotAPart) return std::move(decoder->NextLine);
     switch (decoder->PartKind) {
       case pkText: decoder = ReadTextPart(message, std::move(decoder), messageEnded); break;
       case pkAttachment: decoder = ReadAttachmentPart(message, std::move(decoder), messageEnded); break;
@@ -217,11 +230,12 @@ void TIdMessageClient::DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessa
         // A message cut off inside a part header keeps what was read so far.
         if (message.Truncated) {
           messageEnded = true;
-          return;
+          return std::nullopt;
         }
         throw EIdException(RSIdText::UnknownMessagePartType);
     }
   }
+  return std::nullopt;
 }
 
 std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadTextPart(TIdMessage& message,

@@ -41,6 +41,7 @@
 // command fails with "Not Connected" and connecting again works. Read work (wmRead)
 // brackets each of the two reads, also when they fail.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pop3/IdTCPClient.h"
@@ -93,5 +94,8 @@ private:
   class TBodyText;
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
   void ContinueFirstLine(TIdMessageDecoder& decoder);
-  void DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder, bool& messageEnded);
+  // Reads the parts from decoder on; when its start line turns out to start
+  // no part, returns the line it read past it (the next body line).
+  std::optional<std::string> DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,
+                                         bool& messageEnded);
 };

@@ -9,6 +9,7 @@
 #include "app/cli/IniFile.h"
 #include "app/cli/CliSignals.h"
 #include "app/cli/CliTexts.h"
+#include "app/common/DisplayText.h"
 #include "headers/IdException.h"
 
 namespace {
@@ -72,6 +73,15 @@ void ApplyStoredSettings(TConnectionOptions& connection, const std::string& sett
   };
   fill(connection.Host, "ServerHost");
   fill(connection.User, "ServerUsername");
+}
+
+void ApplyDisplaySettings(const std::string& settingsPath) {
+  SetFallbackCharset({});
+  std::ifstream file(settingsPath);
+  if (!file) return;
+  const TIniSection general = ReadIniSection(file, "General");
+  const auto found = general.find("FallbackCharset");
+  if (found != general.end()) SetFallbackCharset(found->second);
 }
 
 std::string ObtainPassword(const std::string& user) {

@@ -1,10 +1,11 @@
 // A failure that leaves part of the server's answer unread (a reply line
-// over the limit, a message cut off or failing to decode half-way) closes
+// over the limit, a message cut off half-way) closes
 // the connection: the next command fails with "Not Connected" instead of
 // reading the rest of the old answer as its reply, and connecting again works.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
@@ -38,10 +39,6 @@ TEST(OutOfStep, AFailureThatLeavesAnswerUnreadClosesTheConnection) {
   const Case cases[] = {
       {"reply line over the limit", TCommand::Count, {Expect("STAT"), Say(longReply), Say("+OK 2 200\r\n")}},
       {"message cut off", TCommand::Fetch, {Expect("RETR 1"), Say("+OK\r\nSubject: cut\r\n\r\nhalf a bo"), Hangup()}},
-      {"message failing to decode half-way",
-       TCommand::Fetch,
-       {Expect("RETR 1"),
-        Say("+OK\r\nSubject: uue\r\n\r\nbegin 644 a.bin\r\n{{{{ not uuencode\r\n+OK 2 200\r\nmore\r\n.\r\n")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,6 +68,30 @@ TEST(OutOfStep, AFailureThatLeavesAnswerUnreadClosesTheConnection) {
     pop3.CloseSession();
     EXPECT_EQ("", server.Finish());
   }
+}
+
+// A "begin" line that no encoded line follows is text, not a uuencoded
+// file: the message reads to its end and the session stays in step.
+TEST(OutOfStep, ABeginLineOfProseIsTextAndTheSessionGoesOn) {
+  ScopedTempDir temp;
+  Pop3Script script = LoginScript();
+  script.insert(script.end(),
+                {Expect("RETR 1"),
+                 Say("+OK\r\nSubject: uue\r\n\r\nbegin 644 a.bin\r\n{{{{ not uuencode\r\n+OK 2 200\r\nmore\r\n.\r\n"),
+                 Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
+  ScriptedPop3Server server(script);
+  TIdPOP3 pop3;
+  AimAt(pop3, server);
+  pop3.ReadTimeout = 5000;
+  pop3.OpenSession();
+  TIdMessage message;
+  ASSERT_TRUE(pop3.FetchMessage(1, message));
+  EXPECT_EQ((std::vector<std::string>{"begin 644 a.bin", "{{{{ not uuencode", "+OK 2 200", "more"}),
+            message.Body.Lines());
+  EXPECT_EQ(0, message.Parts.Count());
+  EXPECT_EQ(3, pop3.CountMessages());
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
 }
 
 }  // namespace
