@@ -35,9 +35,9 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QRect& place, con
 // The first columns' widths in ListView1: the size column takes the rest,
 // with room for a vertical scroll bar, so no horizontal one appears at the
 // start; the user can drag every column wider or narrower.
-constexpr int kSubjectColumnWidth = 160;
-constexpr int kSenderColumnWidth = 110;
-constexpr int kTimeColumnWidth = 70;
+constexpr int kSubjectColumnWidth = 135;
+constexpr int kSenderColumnWidth = 100;
+constexpr int kTimeColumnWidth = 125;  // "2026-12-16 07:10"
 constexpr int kNarrowestColumn = 24;
 
 QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& place) {
