@@ -10,6 +10,7 @@
 #include "app/cli/CliSignals.h"
 #include "app/cli/CliTexts.h"
 #include "app/common/DisplayText.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 
 namespace {
@@ -88,7 +89,7 @@ std::string ObtainPassword(const std::string& user) {
   if (const char* password = std::getenv(kPasswordVariable)) return password;
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) throw EIdException(CliText::NoPassword);
-  const std::string prompt = "Password for " + user + ": ";
+  const std::string prompt = "Password for " + TerminalText(user) + ": ";
   std::string password;
   {
     TEchoOff echoOff(tty);
