@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <string>
 
-#include "app/Big5Text.h"
+#include "app/common/DisplayText.h"
 #include "app/common/ErrorText.h"
 
 QString ApplicationTitle(const QString& programPath) {
@@ -14,4 +14,7 @@ QString ApplicationTitle(const QString& programPath) {
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-QString ErrorBoxText(std::string_view message) { return Big5ToQString(WithFullStop(message)); }
+QString ErrorBoxText(std::string_view message) {
+  // A server's text may be Big5 or UTF-8; a file name is UTF-8.
+  return QString::fromStdString(TextToUtf8(WithFullStop(message), {}));
+}

@@ -11,5 +11,6 @@ QString ApplicationTitle(const QString& programPath);
 // The text of the error box for an exception message: the message with a full
 // stop appended when its last byte sorts after "." ("Not Connected" ->
 // "Not Connected."; a server text ending in CR LF stays as it is). The bytes
-// are Big5 (a server's text may carry Big5) and are converted for display.
+// are read as UTF-8 when they are valid UTF-8, else in the fallback charset
+// (Big5: a server's text may carry Big5).
 QString ErrorBoxText(std::string_view message);

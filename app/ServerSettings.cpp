@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <cstdlib>
 
+#include "app/common/DisplayText.h"
 #include "headers/IdGlobal.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr const char* kPortKey = "ServerPort";
 constexpr const char* kTLSKey = "ServerTLS";
 constexpr const char* kCAFileKey = "ServerCAFile";
 constexpr const char* kVerifyPeerKey = "ServerVerifyPeer";
+constexpr const char* kFallbackCharsetKey = "FallbackCharset";
 
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 65535;
@@ -91,4 +93,9 @@ void ApplyServerSettings(const TServerSettings& settings, TIdPOP3& pop3) {
 
 bool IsUnverifiedTLS(const TServerSettings& settings) {
   return settings.TLS != TIdTLSMode::None && !settings.VerifyPeer;
+}
+
+void ApplyStoredDisplaySettings() {
+  const QSettings store(kOrganisation, kApplication);
+  SetFallbackCharset(StoredText(store, kFallbackCharsetKey));
 }

@@ -55,3 +55,8 @@ void ApplyServerSettings(const TServerSettings& settings, TIdPOP3& pop3);
 // Whether a session with these settings is encrypted but its server's
 // certificate goes unchecked, so the window must say so.
 bool IsUnverifiedTLS(const TServerSettings& settings);
+
+// The display setting of the same settings file: FallbackCharset, the
+// charset of 8-bit text that declares none and is not UTF-8 (Big5 when it is
+// missing), handed to the display texts both front ends share.
+void ApplyStoredDisplaySettings();

@@ -16,6 +16,7 @@
 
 #include "app/AttachmentFile.h"
 #include "app/common/Big5Subject.h"
+#include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
 #include "app/Big5Text.h"
 #include "app/MessageFields.h"
@@ -24,7 +25,6 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
-#include "message/IdTextSpill.h"
 #include "platform/IdTempFile.h"
 
 TForm1* Form1 = nullptr;
@@ -47,6 +47,7 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
   IdPOP31.ReadTimeout = kWindowReadTimeoutMs;  // a silent server must not hold the window forever
   IdMessage1.ContentType = "html";
   IdAntiFreeze1.OnProcessMessages = [](bool) { QCoreApplication::processEvents(); };
+  ApplyStoredDisplaySettings();
   WireCommands();
   WireProgress();
   Form1 = this;
@@ -144,9 +145,9 @@ void TForm1::Button2Click() {
     IdMessage1.ClearMessage();
     IdPOP31.FetchHeader(number, IdMessage1);
     auto* item = new QTreeWidgetItem(ListView1);
-    item->setText(0, Big5ToQString(Base64Decode(IdMessage1.Subject)));
-    item->setText(1, Big5ToQString(SenderText(IdMessage1)));
-    item->setText(2, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
+    item->setText(0, QString::fromStdString(SubjectText(IdMessage1)));
+    item->setText(1, QString::fromStdString(SenderText(IdMessage1)));
+    item->setText(2, QString::fromStdString(DateTimeText(IdMessage1.Date)));
     const int size = IdPOP31.MessageSize(number);
     item->setText(3, QString::fromStdString(SizeText(size)));
     item->setData(3, kMessageSizeRole, size);
@@ -161,12 +162,12 @@ void TForm1::Button4Click() {
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);  // a refused RETR leaves the message cleared
-  ShowMessageLines(IdMessage1.Body);
+  if (const TIdText* file = MessageTextFile(IdMessage1))
+    ShowMessageFile(*file);
+  else
+    ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
-    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i))
-      ShowAttachment(*attachment);
-    else if (const auto* text = IdMessage1.Parts.ItemAs<TIdText>(i))
-      text->SavedFilePath.empty() ? ShowMessageLines(text->TextLines) : ShowMessageFile(text->SavedFilePath);
+    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
   }
   RemoveUnusedTempFiles();  // the attachment the list offered before
 }
@@ -189,8 +190,8 @@ void TForm1::Button5Click() {
     IdPOP31.FetchHeader(row, IdMessage1);
     // One row per message: the grid grows as the messages come in.
     if (row >= Grid1->RowCount()) Grid1->SetRowCount(row + 1);
-    Grid1->SetCell(1, row, Big5ToQString(IdMessage1.Subject));
-    Grid1->SetCell(2, row, Big5ToQString(SenderText(IdMessage1)));
+    Grid1->SetCell(1, row, QString::fromStdString(SubjectText(IdMessage1)));
+    Grid1->SetCell(2, row, QString::fromStdString(SenderText(IdMessage1)));
     Grid1->SetCell(3, row, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
   }
 }
@@ -202,8 +203,8 @@ void TForm1::Button6Click() {
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);
-  Edit1->setText(Big5ToQString(IdMessage1.Subject));
-  Edit2->setText(Big5ToQString(SenderText(IdMessage1)));
+  Edit1->setText(QString::fromStdString(SubjectText(IdMessage1)));
+  Edit2->setText(QString::fromStdString(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
 }
 
@@ -237,22 +238,22 @@ int TForm1::SelectedMessageNumberOrAsk() {
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }
 
-void TForm1::ShowMessageLines(const TStrings& lines) {
+void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   QStringList shown;
-  for (const std::string& line : lines) shown << Big5ToQString(line);
+  for (const std::string& line : lines) shown << QString::fromStdString(line);
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
-void TForm1::ShowMessageFile(const std::string& path) {
+void TForm1::ShowMessageFile(const TIdText& part) {
   QString shown;
-  ReadTextFileLines(path, [&](std::string_view run) { shown += Big5ToQString(run); });
+  ForEachTextRun(IdMessage1, part, [&](std::string_view run) { shown += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size())); });
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   RichEdit1->setPlainText(shown);
 }
 
 // One item per attachment: its name and the size of its decoded file.
 void TForm1::ShowAttachment(const TIdAttachment& attachment) {
-  const QString name = Big5ToQString(attachment.SuggestedName);
+  const QString name = QString::fromStdString(AttachmentNameText(attachment));
   auto* item = new QListWidgetItem(AttachmentItemText(name, attachment.SavedFilePath), ListView2);
   item->setData(kSavedFilePathRole, QByteArray::fromStdString(attachment.SavedFilePath));
   item->setData(kAttachmentNameRole, name);

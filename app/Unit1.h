@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/CommandRunner.h"
 #include "app/common/FailureAdvice.h"
@@ -136,9 +137,9 @@ private:
   // The same, but asks the user to select a message first when none is.
   int SelectedMessageNumberOrAsk();
   void ShowMessage(const QString& text);
-  void ShowMessageLines(const TStrings& lines);
+  void ShowMessageLines(const std::vector<std::string>& lines);  // UTF-8
   // A text too large to be held as lines, from the file that holds it.
-  void ShowMessageFile(const std::string& path);
+  void ShowMessageFile(const TIdText& part);
   void ShowAttachment(const TIdAttachment& attachment);
   // Removes the window's temporary files that nothing shows any more: those
   // of a replaced message and of a fetch that failed half-way. The current

@@ -8,7 +8,7 @@
 #include "app/cli/OutputStream.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/MessageCommands.h"
-#include "platform/IdCharset.h"
+#include "app/common/DisplayText.h"
 #include "app/common/ErrorText.h"
 #include "app/common/TerminalText.h"
 #include "headers/IdException.h"
@@ -41,6 +41,7 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
 }
 
 void RunCommand(const TCliOptions& options, std::ostream& out) {
+  ApplyDisplaySettings(SettingsFilePath());
   if (options.Command == TCliCommand::Open)
     RunOpen(options, out);
   else if (options.Command == TCliCommand::Extract)
@@ -52,7 +53,8 @@ void RunCommand(const TCliOptions& options, std::ostream& out) {
 }  // namespace
 
 std::string FailureLine(const std::string& message) {
-  std::string text = Big5ToUtf8(WithFullStop(message));
+  // A server's text may be Big5 or UTF-8; a file name is UTF-8.
+  std::string text = TextToUtf8(WithFullStop(message), {});
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   // A server's text, a file name: the terminal rule holds for errors too.
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);

@@ -9,6 +9,8 @@
 #include "app/cli/IniFile.h"
 #include "app/cli/CliSignals.h"
 #include "app/cli/CliTexts.h"
+#include "app/common/DisplayText.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 
 namespace {
@@ -74,11 +76,20 @@ void ApplyStoredSettings(TConnectionOptions& connection, const std::string& sett
   fill(connection.User, "ServerUsername");
 }
 
+void ApplyDisplaySettings(const std::string& settingsPath) {
+  SetFallbackCharset({});
+  std::ifstream file(settingsPath);
+  if (!file) return;
+  const TIniSection general = ReadIniSection(file, "General");
+  const auto found = general.find("FallbackCharset");
+  if (found != general.end()) SetFallbackCharset(found->second);
+}
+
 std::string ObtainPassword(const std::string& user) {
   if (const char* password = std::getenv(kPasswordVariable)) return password;
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) throw EIdException(CliText::NoPassword);
-  const std::string prompt = "Password for " + user + ": ";
+  const std::string prompt = "Password for " + TerminalText(user) + ": ";
   std::string password;
   {
     TEchoOff echoOff(tty);

@@ -14,6 +14,11 @@ std::string SettingsFilePath();
 // [General] of the settings file, when it has them. Never throws.
 void ApplyStoredSettings(TConnectionOptions& connection, const std::string& settingsPath);
 
+// The charset for 8-bit text that declares none and is not UTF-8, from
+// FallbackCharset under [General] of the settings file (Big5 without it), as
+// the window reads it. Never throws.
+void ApplyDisplaySettings(const std::string& settingsPath);
+
 // MAILREADER_PASSWORD when set; otherwise asks on the terminal (/dev/tty)
 // with echo switched off. Raises EIdException when there is neither.
 std::string ObtainPassword(const std::string& user);

@@ -4,6 +4,19 @@
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
 
+namespace {
+std::string& FallbackSetting() {
+  static std::string charset(kDefaultFallbackCharset);
+  return charset;
+}
+}  // namespace
+
+std::string_view FallbackCharset() { return FallbackSetting(); }
+
+void SetFallbackCharset(std::string_view charset) {
+  FallbackSetting() = charset.empty() ? std::string(kDefaultFallbackCharset) : Trim(charset);
+}
+
 std::string CharsetParameter(std::string_view contentType) {
   const std::string lower = Smalls(contentType);
   const std::size_t key = lower.find("charset=");

@@ -141,5 +141,6 @@ std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string
 std::string AttachmentNameText(const TIdAttachment& attachment, std::string_view fallbackCharset) {
   // Reception gives the name in UTF-8 where the message says its charset.
   if (!attachment.SuggestedNameUtf8.empty()) return attachment.SuggestedNameUtf8;
+  if (!attachment.SuggestedNameUtf8.empty()) return attachment.SuggestedNameUtf8;
   return DecodeHeaderToUtf8(attachment.SuggestedName, fallbackCharset);
 }

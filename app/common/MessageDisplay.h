@@ -30,23 +30,23 @@ std::string RawSubject(const TIdMessage& message);
 std::string RawFrom(const TIdMessage& message);
 
 // The subject decoded (DecodeHeaderToUtf8 of RawSubject).
-std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = kDefaultFallbackCharset);
+std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 // The sender of the From header with its display name decoded; never throws
 // for a malformed address (what could be parsed is kept).
-TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = kDefaultFallbackCharset);
+TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 
 // The lines of a text part in UTF-8, converted from the charset its
 // Content-Type declares (for a part without a Content-Type of its own in a
 // single-part message, the message's charset).
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
-                                       std::string_view fallbackCharset = kDefaultFallbackCharset);
+                                       std::string_view fallbackCharset = FallbackCharset());
 
 // The text to show as the message: the last text/plain part (a part without
 // a type counts as text/plain); else the text of the last text/html part,
 // tags removed; else the last text part of another type; else the body
 // lines (as text when the message itself is text/html). UTF-8.
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
-                                          std::string_view fallbackCharset = kDefaultFallbackCharset);
+                                          std::string_view fallbackCharset = FallbackCharset());
 
 // The text part MessageTextLines would show when it lives in a file (a text
 // too large to be held as lines, TIdText::SavedFilePath), else nullptr.
@@ -60,9 +60,11 @@ const TIdText* MessageTextFile(const TIdMessage& message);
 // several runs. Raises the file's read error.
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit,
-                    std::string_view fallbackCharset = kDefaultFallbackCharset);
+                    std::string_view fallbackCharset = FallbackCharset());
 
-// The attachment's suggested name in UTF-8: encoded words left in it decoded,
-// 8-bit bytes that are not UTF-8 read in fallbackCharset.
+// The attachment's suggested name in UTF-8: the UTF-8 form reception made of
+// it; for an attachment without one (built in memory), SuggestedName with its
+// encoded words decoded and 8-bit bytes that are not UTF-8 read in
+// fallbackCharset.
 std::string AttachmentNameText(const TIdAttachment& attachment,
-                               std::string_view fallbackCharset = kDefaultFallbackCharset);
+                               std::string_view fallbackCharset = FallbackCharset());

@@ -34,6 +34,7 @@ TEST(ErrorBox, FullStopWhenTheLastCharacterSortsAfterIt) {
       {"hyphen sorts before it", "wait -", QStringLiteral("wait -")},
       {"slash sorts after it", "a/", QStringLiteral("a/.")},
       {"Big5 text ends in a high byte", "\xA4\xA4\xA4\xE5", QStringLiteral("中文.")},
+      {"UTF-8 text (a file name)", "Cannot create file \"Gr\xC3\xBC\xC3\x9F" "e.pdf\"", QStringLiteral("Cannot create file \"Grüße.pdf\"")},
       {"empty", "", QString()},
   };
   for (const auto& c : cases) {

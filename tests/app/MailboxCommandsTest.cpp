@@ -62,7 +62,7 @@ protected:
   }
 };
 
-TEST_F(MailboxTest, ListShowsDecodedSubjectSenderTimeAndSize) {
+TEST_F(MailboxTest, ListShowsDecodedSubjectSenderDateAndSize) {
   ScriptedPop3Server server(script::Join({
       script::Login(), script::Stat(4),
       script::Top(1, Header(kChineseWord, 1)), script::List(1, 1023),
@@ -74,10 +74,11 @@ TEST_F(MailboxTest, ListShowsDecodedSubjectSenderTimeAndSize) {
   form->Button2->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   ASSERT_EQ(form->ListView1->topLevelItemCount(), 4);
-  EXPECT_EQ(ListView1Row(0), Row({"中文", "alice@example.org", "10:20:01", "0k"}));
-  EXPECT_EQ(ListView1Row(1), Row({"Re: 中文 (2)", "alice@example.org", "10:20:02", "1k"}));
-  EXPECT_EQ(ListView1Row(2), Row({"plain subject", "alice@example.org", "10:20:03", "2k"}));
-  EXPECT_EQ(ListView1Row(3), Row({"no size", "alice@example.org", "10:20:04", "0k"}));
+  // The day and the minute of the Date; under one kilobyte is "1k".
+  EXPECT_EQ(ListView1Row(0), Row({"中文", "alice@example.org", "2026-12-15 10:20", "1k"}));
+  EXPECT_EQ(ListView1Row(1), Row({"Re: 中文 (2)", "alice@example.org", "2026-12-15 10:20", "1k"}));
+  EXPECT_EQ(ListView1Row(2), Row({"plain subject", "alice@example.org", "2026-12-15 10:20", "2k"}));
+  EXPECT_EQ(ListView1Row(3), Row({"no size", "alice@example.org", "2026-12-15 10:20", "0k"}));
   EXPECT_EQ(Finish(server), "");
 }
 
@@ -110,8 +111,8 @@ TEST_F(MailboxTest, GridGrowsToOneRowPerMessage) {
   form->Button5->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   ASSERT_EQ(form->Grid1->RowCount(), 8);
-  // The grid shows the subject as it came, Big5 words still encoded.
-  EXPECT_EQ(form->Grid1->Cell(1, 1).toStdString(), kChineseWord);
+  // The grid shows the subject decoded, as the list does.
+  EXPECT_EQ(form->Grid1->Cell(1, 1), QStringLiteral("中文"));
   for (int row = 1; row <= 7; ++row) {
     SCOPED_TRACE(row);
     if (row > 1) {
@@ -139,14 +140,14 @@ TEST_F(MailboxTest, ViewAndFieldsNeedASelectedMessage) {
   EXPECT_EQ(server.Received().find("RETR"), std::string::npos);
 }
 
-TEST_F(MailboxTest, FieldsShowTheSelectedMessageAsItCame) {
+TEST_F(MailboxTest, FieldsShowTheSelectedMessageDecoded) {
   ScriptedPop3Server server;
   ConnectAndList(server, {"first", kChineseWord},
                  script::Retr(2, Concat(Header(kChineseWord, 45), {"", "body"})));
   SelectMessage(1);
   form->Button6->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
-  EXPECT_EQ(form->Edit1->text().toStdString(), kChineseWord);
+  EXPECT_EQ(form->Edit1->text(), QStringLiteral("中文"));
   EXPECT_EQ(form->Edit2->text(), QStringLiteral("alice@example.org"));
   EXPECT_EQ(form->Edit3->text(), QStringLiteral("10:20:45"));
   EXPECT_EQ(Finish(server), "");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "StoredSettings.h"
+#include "app/common/DisplayText.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ TEST_F(ServerSettingsTest, NothingOrNonsenseStoredGivesPort110WithoutTLS) {
   store.sync();
   EXPECT_EQ(LoadStoredServerSettings().Port, 110);
   EXPECT_EQ(LoadStoredServerSettings().TLS, TIdTLSMode::Implicit);
+}
+
+TEST_F(ServerSettingsTest, FallbackCharsetForUndeclared8BitText) {
+  QSettings store("mailreader", "mailreader");
+  store.setValue("FallbackCharset", "ISO-8859-1");
+  store.sync();
+  ApplyStoredDisplaySettings();
+  EXPECT_EQ(FallbackCharset(), "ISO-8859-1");
+  EXPECT_EQ(TextToUtf8("caf\xE9", {}), "caf\xC3\xA9");
+  store.remove("FallbackCharset");
+  store.sync();
+  ApplyStoredDisplaySettings();
+  EXPECT_EQ(FallbackCharset(), "BIG5");
 }
 
 TEST_F(ServerSettingsTest, EnvironmentOverridesTheStoredSettings) {

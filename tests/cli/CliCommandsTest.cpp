@@ -265,6 +265,29 @@ TEST_F(CliTest, HostAndUserFromTheWindowsSettingsFile) {
   EXPECT_EQ("", server.Finish());
 }
 
+TEST_F(CliTest, FallbackCharsetFromTheWindowsSettingsFile) {
+  // Raw 8-bit text that is not UTF-8: Big5 unless the settings name another.
+  const std::string path = WriteTempFile(home.Path(), "Subject: \xA4\xE5 caf\xE9\n\n\xA4\xE5 caf\xE9\n");
+  struct Case {
+    const char* settings;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"[General]\nFallbackCharset=ISO-8859-1\n", "\xC2\xA4\xC3\xA5 caf\xC3\xA9"},
+      {"[General]\n", "\xE6\x96\x87 caf\xEF\xBF\xBD"},
+  };
+  fs::create_directories(home.Path() + "/mailreader");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::ofstream(home.Path() + "/mailreader/mailreader.conf") << c.settings;
+    const TCliResult result = RunCli({"--json", "open", path});
+    ASSERT_EQ(0, result.Status) << result.Err;
+    const nlohmann::json shown = nlohmann::json::parse(result.Out);
+    EXPECT_EQ(c.shown, shown.at("subject"));
+    EXPECT_EQ(std::vector<std::string>{c.shown}, shown.at("body"));
+  }
+}
+
 TEST_F(CliTest, ConnectionRefusedGivesStatus1) {
   int port = 0;
   {
