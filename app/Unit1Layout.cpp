@@ -35,9 +35,9 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QRect& place, con
 // The first columns' widths in ListView1: the size column takes the rest,
 // with room for a vertical scroll bar, so no horizontal one appears at the
 // start; the user can drag every column wider or narrower.
-constexpr int kSubjectColumnWidth = 160;
-constexpr int kSenderColumnWidth = 110;
-constexpr int kTimeColumnWidth = 70;
+constexpr int kSubjectColumnWidth = 135;
+constexpr int kSenderColumnWidth = 100;
+constexpr int kTimeColumnWidth = 125;  // "2026-12-16 07:10"
 constexpr int kNarrowestColumn = 24;
 
 QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& place) {
@@ -82,6 +82,7 @@ void TForm1::CreateLabelsAndLists() {
   ListView1->setColumnWidth(0, kSubjectColumnWidth);
   ListView1->setColumnWidth(1, kSenderColumnWidth);
   ListView1->setColumnWidth(2, kTimeColumnWidth);
+  ListView1->setColumnWidth(3, kNarrowestColumn);  // the stretched column never shrinks below its own width
   ListView1->setFont(ChooseFont(QStringLiteral("微軟正黑體"), 15, TFontKind::Sans));
   ShowFullTextAsToolTip(*ListView1);
 

@@ -49,8 +49,11 @@ public:
     const bool continuation = line[0] == ' ' || line[0] == '\t';
     if (!continuation) field_ = 0;
     const std::size_t room = field_ < kMaxHeaderFieldBytes ? kMaxHeaderFieldBytes - field_ : 0;
-    if (line.size() > room) line.resize(room);
-    if (line.empty() || (continuation && line.size() == 1) || total_ + line.size() > kMaxHeaderBytes ||
+    const bool cut = line.size() > room;
+    if (cut) line.resize(room);
+    // A cut that leaves only the folding blank ends the field; a line of
+    // blanks as it came is an ordinary (empty) continuation.
+    if (line.empty() || (cut && continuation && line.size() == 1) || total_ + line.size() > kMaxHeaderBytes ||
         lines_ >= kMaxHeaderLines) {
       field_ = kMaxHeaderFieldBytes;  // the field's continuation lines go too
       return false;

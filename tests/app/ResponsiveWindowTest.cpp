@@ -345,6 +345,11 @@ TEST_F(ResponsiveTest, CutTextsShowWholeInTheirTooltips) {
   EXPECT_EQ(row->toolTip(0).toStdString(), subject);
   EXPECT_EQ(form->Grid1->item(1, 1)->toolTip().toStdString(), subject);
   EXPECT_EQ(form->ListView1->header()->sectionResizeMode(0), QHeaderView::Interactive);
+  form->setWindowState(Qt::WindowNoState);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->ListView1->header()->length(), form->ListView1->viewport()->width())
+      << "the columns fill the list without a horizontal scroll bar";
   EXPECT_EQ(Finish(server), "");
 }
 

@@ -145,6 +145,8 @@ TEST_F(Reception, LinesAtTheEdgesOfHeaderAndBody) {
       {"dot lines in the body", "Subject: a\r\n\r\n..\r\n...\r\n.x\r\n.\r\n", "", {"Subject: a"}, {".", "..", ".x"}},
       {"LF line ends", "Subject: a\n\nbody\n.\n", "", {"Subject: a"}, {"body"}},
       {"continuation lines stay separate", "Subject: a\r\n b\r\n\r\n.\r\n", "", {"Subject: a", " b"}, {}},
+      {"a blank-only continuation keeps the field going", "Subject: a\r\n \r\n\tb\r\nFrom: c\r\n\r\n.\r\n", "",
+       {"Subject: a", " ", "\tb", "From: c"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
