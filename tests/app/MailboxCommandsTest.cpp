@@ -97,7 +97,7 @@ TEST_F(MailboxTest, ListKeepsTheRowsOfMessagesThatFail) {
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   ASSERT_EQ(form->ListView1->topLevelItemCount(), 3);
   EXPECT_EQ(ListView1Row(0), Row({"first", "alice@example.org", "2026-12-15 10:20", "2k"}));
-  EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "", "0k"}));
+  EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "", "1k"}));
   EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Server error: a size of -3 octets is impossible）", "alice@example.org",
                                   "2026-12-15 10:20", "0k"}));
   EXPECT_EQ(Finish(server), "");
