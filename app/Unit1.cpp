@@ -26,6 +26,7 @@
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
 #include "platform/IdTempFile.h"
+#include "pop3/IdPOP3Listing.h"
 
 TForm1* Form1 = nullptr;
 
@@ -33,6 +34,13 @@ namespace {
 // A ListView2 item keeps the path of the attachment's file and its name.
 constexpr int kSavedFilePathRole = Qt::UserRole;
 constexpr int kAttachmentNameRole = Qt::UserRole + 1;
+
+// The caption of a list row whose message failed: what could be read of the
+// subject, then why it failed.
+QString FailedRowCaption(const QString& subject, const QString& error) {
+  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(error.trimmed());
+  return subject.isEmpty() ? reason : subject + QLatin1Char(' ') + reason;
+}
 }  // namespace
 
 void TForm1::SetLabelText(QLabel& label, const QString& text) {
@@ -141,17 +149,18 @@ void TForm1::Button2Click() {
     ShowMessage(QStringLiteral("信箱內沒有郵件"));
     return;
   }
-  for (int number = 1; number <= count; ++number) {
-    IdMessage1.ClearMessage();
-    IdPOP31.FetchHeader(number, IdMessage1);
+  // One row per message as its answer arrives; a message that fails keeps
+  // its row, with what could be read and why it failed.
+  ListMailbox(IdPOP31, IdMessage1, count, {}, [this](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
-    item->setText(0, QString::fromStdString(SubjectText(IdMessage1)));
-    item->setText(1, QString::fromStdString(SenderText(IdMessage1)));
-    item->setText(2, QString::fromStdString(DateTimeText(IdMessage1.Date)));
-    const int size = IdPOP31.MessageSize(number);
-    item->setText(3, QString::fromStdString(SizeText(size)));
-    item->setData(3, kMessageSizeRole, size);
-  }
+    QString caption = QString::fromStdString(SubjectText(row.Header));
+    if (!row.Error.empty()) caption = FailedRowCaption(caption, Big5ToQString(row.Error));
+    item->setText(0, caption);
+    item->setText(1, QString::fromStdString(SenderText(row.Header)));
+    item->setText(2, QString::fromStdString(DateTimeText(row.Header.Date)));
+    item->setText(3, QString::fromStdString(SizeText(row.Size)));
+    item->setData(3, kMessageSizeRole, row.Size);
+  });
 }
 
 void TForm1::Button4Click() {

@@ -35,6 +35,8 @@ inline constexpr const char* POP3UnrecognizedResponseHeader = "Unrecognized POP3
 inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no timestamp)";
 inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 inline constexpr const char* POP3STLSRefused = "Server refused STLS";
+inline constexpr const char* POP3ImpossibleSize = "Server error: a size of %s octets is impossible";
+inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
 inline constexpr const char* POP3CommandNotAllowed = "Command not sent: this client only reads mail";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =

@@ -71,6 +71,17 @@ private:
 };
 
 std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::string& altTerminator) {
+  const std::string line = ReadMessageHeaderLines(message, altTerminator);
+  try {
+    message.ApplyHeaders();
+  } catch (...) {
+    if (line != ".") DropOutOfStep();  // the body is still on its way
+    throw;
+  }
+  return line;
+}
+
+std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
   std::string line;
   try {
@@ -83,12 +94,6 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
     }
   } catch (...) {
     DropOutOfStep();  // the rest of the message is still on its way
-    throw;
-  }
-  try {
-    message.ApplyHeaders();
-  } catch (...) {
-    if (line != ".") DropOutOfStep();  // the body is still on its way
     throw;
   }
   return line;

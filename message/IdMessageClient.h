@@ -58,6 +58,10 @@ public:
   // altTerminator. Returns the line that stopped it: empty when the header
   // ended with its blank line, "." when the message ended inside it.
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
+  // The reading half of ReadMessageHeader, without applying the lines: once
+  // it returns, the connection is past the header (a failure of the fields
+  // alone leaves it in step with the server).
+  std::string ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator);
 
   // Reads body lines up to the line equal to delimiter, or until a part
   // decoder reports the end of the message. With message.NoDecode the lines

@@ -74,10 +74,15 @@ void TIdPOP3::OpenSession(int timeout) {
   TIdTCPClient::OpenConnection(timeout);
   try {
     ExpectReply({kReplyOK});
-    // APOP's timestamp is the greeting's, also when STLS replies in between.
-    const std::string greeting = FirstReplyLine();
-    if (TLS == TIdTLSMode::Stls) StartTLS();
-    Login(greeting);
+    // APOP's timestamp is the greeting's, also when CAPA and STLS reply in
+    // between.
+    greeting_ = FirstReplyLine();
+    AskCapabilities();
+    if (TLS == TIdTLSMode::Stls) {
+      StartTLS();
+      AskCapabilities();
+    }
+    Login(greeting_);
   } catch (...) {
     try {
       CloseSession();
@@ -120,6 +125,25 @@ void TIdPOP3::StartTLS() {
   });
 }
 
+// RFC 2449: "+OK" and one capability per line up to ".", or "-ERR" from a
+// server that has no CAPA. The list is read to its end in either case, so
+// the session stays in step.
+void TIdPOP3::AskCapabilities() {
+  capabilities_.Clear();
+  if (SendCommand("CAPA", TIdReplyCodes{}) != kReplyOK) return;
+  for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
+    if (capabilities_.Count() < kMaxCapabilities) capabilities_.Add(Trim(line));
+  }
+}
+
+bool TIdPOP3::HasCapability(std::string_view name) const {
+  for (const std::string& line : capabilities_) {
+    const std::string_view word = std::string_view(line).substr(0, line.find(' '));
+    if (SameText(word, name)) return true;
+  }
+  return false;
+}
+
 void TIdPOP3::Login(const std::string& greeting) {
   if (!APOP) {
     SendCommand("USER " + Username, kReplyOK);
@@ -132,6 +156,7 @@ void TIdPOP3::Login(const std::string& greeting) {
 }
 
 void TIdPOP3::CloseSession() {
+  capabilities_.Clear();
   try {
     if (IsConnected()) WriteLine("QUIT");
   } catch (...) {

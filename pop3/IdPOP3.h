@@ -1,6 +1,6 @@
 #pragma once
-// The client side of a POP3 session (RFC 1939): greeting, USER/PASS or APOP
-// login, STAT, LIST n, QUIT.
+// The client side of a POP3 session (RFC 1939): greeting, capabilities
+// (CAPA, RFC 2449), USER/PASS or APOP login, STAT, LIST, QUIT.
 //
 //   TIdPOP3 pop3;
 //   pop3.Host = "mail.example.org";
@@ -12,7 +12,13 @@
 //   pop3.CloseSession();          // QUIT, close
 //
 // Fetching: FetchHeader (TOP n 0) and FetchMessage (RETR n) read a message
-// through the reading operations of TIdMessageClient.
+// through the reading operations of TIdMessageClient; IdPOP3Listing.h lists
+// a whole mailbox.
+//
+// Capabilities: after the greeting, and again once STLS has made the session
+// TLS (RFC 2595: what was announced in the clear cannot be trusted), the
+// session asks "CAPA" and keeps the list. A server that answers "-ERR" (an
+// RFC 1939 server without CAPA) has no capabilities; nothing else changes.
 //
 // Replies: "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
 // "-ERR" becomes 2; all checks allow 1 only. A refused command raises
@@ -66,6 +72,8 @@ public:
   // The reply codes the tags are turned into.
   static constexpr TIdReplyCode kReplyOK = 1;
   static constexpr TIdReplyCode kReplyERR = 2;
+  // Most capability lines kept; a longer answer is read to its end.
+  static constexpr int kMaxCapabilities = 256;
 
   TIdPOP3();
   // Drops the socket without QUIT.
@@ -114,6 +122,15 @@ public:
   // and message keeps what was stored.
   bool FetchMessage(int number, TIdMessage& message);
 
+  // The capability lines of the open session's last CAPA answer ("TOP",
+  // "PIPELINING", "SASL PLAIN", ...; at most kMaxCapabilities kept); empty
+  // before a session, after CloseSession and when the server refused CAPA.
+  const TStrings& Capabilities() const { return capabilities_; }
+  // Whether a capability line's first word is name, letter case ignored.
+  bool HasCapability(std::string_view name) const;
+  // The text of the session's greeting, after its "+OK".
+  const std::string& Greeting() const { return greeting_; }
+
   // The same as OpenSession / CloseSession.
   void OpenConnection(int timeout = kDefaultConnectTimeout) override;
   void CloseConnection() override;
@@ -135,7 +152,11 @@ protected:
 private:
   void PrepareIOHandler();
   void StartTLS();
+  void AskCapabilities();
   // USER/PASS, or APOP with the timestamp of the greeting's first line.
   void Login(const std::string& greeting);
   std::string FirstReplyLine() const;
+
+  std::string greeting_;
+  TStrings capabilities_;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-void RunServerCommand(const TCliOptions& options, std::ostream& out) {
+void RunServerCommand(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TConnectionOptions connection = options.Connection;
   const std::string settingsPath = SettingsFilePath();
   ApplyStoredSettings(connection, settingsPath);
@@ -31,7 +31,7 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
   TCliSession session(connection, password);
   switch (options.Command) {
     case TCliCommand::Count: RunCount(session, options, out); break;
-    case TCliCommand::List: RunList(session, options, out); break;
+    case TCliCommand::List: RunList(session, options, out, err); break;
     case TCliCommand::Show: RunShow(session, options, out); break;
     case TCliCommand::Save: RunSave(session, options, out); break;
     case TCliCommand::Raw: RunRaw(session, options, out); break;
@@ -40,14 +40,14 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out) {
   }
 }
 
-void RunCommand(const TCliOptions& options, std::ostream& out) {
+void RunCommand(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   ApplyDisplaySettings(SettingsFilePath());
   if (options.Command == TCliCommand::Open)
     RunOpen(options, out);
   else if (options.Command == TCliCommand::Extract)
     RunExtract(options, out);
   else
-    RunServerCommand(options, out);
+    RunServerCommand(options, out, err);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ namespace {
 // any, told on err.
 int RunReporting(const TCliOptions& options, std::ostream& out, std::ostream& err) {
   try {
-    RunCommand(options, out);
+    RunCommand(options, out, err);
     out.flush();
     CheckOutput(out);
     return kExitSuccess;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/cli/AttachmentSaver.h"
+#include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
@@ -17,7 +18,11 @@
 #include "headers/IdGlobal.h"
 #include "platform/IdTempFile.h"
 #include "app/common/MessageDisplay.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
+#include "pop3/IdPOP3Listing.h"
 
 namespace {
 
@@ -45,18 +50,6 @@ int CheckedCount(TIdPOP3& pop3) {
   const int count = pop3.CountMessages();
   if (count < 0 || count > kMaxMessageCount) throw EIdException(Format(CliText::ImpossibleCount, count));
   return count;
-}
-
-// LIST n; -1 stays "no size given" (a reply without a number), a negative
-// number the server wrote is its failure.
-int CheckedSize(TIdPOP3& pop3, int number) {
-  const int size = pop3.MessageSize(number);
-  if (size >= 0) return size;
-  const std::string text = pop3.LastReply().Text().Empty() ? std::string() : pop3.LastReply().Text()[0];
-  const std::string given = Trim(text.substr(std::min(text.size(), text.find(' ') + 1)));
-  if (size < -1 || (!given.empty() && given[0] == '-'))
-    throw EIdException(Format(CliText::ImpossibleSize, given.c_str(), number));
-  return size;
 }
 
 [[noreturn]] void RaiseNoSuchMessage(int number, int count) {
@@ -100,6 +93,50 @@ void KeepOrHideFiles(bool keep, TMessageView& view) {
   }
 }
 
+// The rows of list in the chosen form, each as it comes (JSON: one array at
+// the end); a row that failed also puts its reason on err.
+class TListPrinter {
+public:
+  TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  void Print(const TIdListedMessage& listed) {
+    const std::string& error = listed.Error;
+    if (options_.Tsv) {
+      WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
+    } else {
+      const TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
+      if (options_.Json)
+        AddJson(row, error);
+      else
+        WriteListLine(out_, row);
+    }
+    out_.flush();  // a reader at a terminal sees each row as it arrives
+    CheckOutput(out_);  // a reader gone: no more rows to fetch
+    if (error.empty()) return;
+    ++failed_;
+    err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
+  }
+  // Writes the JSON array of the rows printed so far.
+  void End() {
+    if (options_.Json) WriteJson(out_, rows_);
+  }
+  int Failed() const { return failed_; }
+
+private:
+  void AddJson(const TListRow& row, const std::string& error) {
+    nlohmann::json json = ListRowJson(row);
+    if (!error.empty()) json["error"] = Big5ToUtf8(error);
+    rows_.push_back(std::move(json));
+  }
+
+  const TCliOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  nlohmann::json rows_ = nlohmann::json::array();
+  int failed_ = 0;
+};
+
 }  // namespace
 
 void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out) {
@@ -110,30 +147,20 @@ void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& ou
     out << count << "\n";
 }
 
-void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TIdPOP3& pop3 = session.POP3();
   const int count = CheckedCount(pop3);
-  nlohmann::json rows = nlohmann::json::array();
+  TListPrinter printer(options, out, err);
   TIdMessage message;
-  for (int number = 1; number <= count; ++number) {
-    message.ClearMessage();
-    pop3.FetchHeader(number, message);
-    const int size = CheckedSize(pop3, number);
-    if (options.Tsv) {
-      WriteTsvLine(out, TsvRowOf(number, size, message));
-    } else if (options.Json) {
-      rows.push_back(ListRowJson(ListRowOf(number, size, message)));
-    } else {
-      WriteListLine(out, ListRowOf(number, size, message));
-      out.flush();  // a reader at a terminal sees each row as it arrives
-    }
-    CheckOutput(out);  // a reader gone: no more rows to fetch
+  try {
+    ListMailbox(pop3, message, count, {}, [&printer](const TIdListedMessage& row) { printer.Print(row); });
+  } catch (...) {
+    printer.End();  // the rows listed before the session failed
+    throw;
   }
-  if (options.Json) {
-    WriteJson(out, rows);
-  } else if (count <= 0 && !options.Tsv) {
-    out << CliText::EmptyMailbox << "\n";
-  }
+  printer.End();
+  if (count <= 0 && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), count));
 }
 
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out) {

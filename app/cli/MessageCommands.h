@@ -13,9 +13,12 @@ class TIdMessage;
 
 // count: the number of messages (STAT).
 void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out);
-// list: TOP n 0 and LIST n for every message, one row each as it arrives
-// (text, TSV) or one JSON array at the end.
-void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out);
+// list: the mailbox listing (IdPOP3Listing.h), one row each as it arrives
+// (text, TSV) or one JSON array at the end. A message that fails still gets
+// its row, with what could be read, its reason goes to err (and into the
+// JSON row as "error"), the listing goes on; at the end the failures raise
+// EIdException "<k> of <n> messages could not be listed".
+void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err);
 // show N: RETR N, then the message's text and parts.
 void RunShow(TCliSession& session, const TCliOptions& options, std::ostream& out);
 // save N DIR: RETR N, then each attachment moved into DIR.

@@ -42,11 +42,12 @@ TEST_F(WindowTest, DemoMessageThreeReadsRightEverywhere) {
   const DemoFile second = ReadDemo("02-big5-reply.eml");
   const DemoFile third = ReadDemo("03-utf8-qp.eml");
   const DemoFile fifth = ReadDemo("05-nested-alternative.eml");
-  Pop3Script session = script::Join({script::Login(), script::Stat(3)});
   const DemoFile* mailbox[] = {&first, &second, &third};
+  Pop3Script session = script::Join({script::Login(), script::Stat(3),
+                                     script::ListAll({std::to_string(first.Size), std::to_string(second.Size),
+                                                      std::to_string(third.Size)})});
   for (int number = 1; number <= 3; ++number)
-    session = script::Join({session, script::Top(number, mailbox[number - 1]->Header),
-                            script::List(number, mailbox[number - 1]->Size)});
+    session = script::Join({session, script::Top(number, mailbox[number - 1]->Header)});
   session = script::Join({session, script::Stat(3)});
   for (int number = 1; number <= 3; ++number)
     session = script::Join({session, script::Top(number, mailbox[number - 1]->Header)});

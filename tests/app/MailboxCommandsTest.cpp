@@ -50,10 +50,11 @@ protected:
   // server then plays the steps of later.
   void ConnectAndList(ScriptedPop3Server& server, const std::vector<std::string>& subjects,
                       const Pop3Script& later) {
-    Pop3Script session = script::Join({script::Login(), script::Stat(static_cast<int>(subjects.size()))});
+    Pop3Script session = script::Join({script::Login(), script::Stat(static_cast<int>(subjects.size())),
+                                       script::ListAll(std::vector<std::string>(subjects.size(), "100"))});
     for (std::size_t i = 0; i < subjects.size(); ++i) {
       const int number = static_cast<int>(i) + 1;
-      session = script::Join({session, script::Top(number, Header(subjects[i])), script::List(number, 100)});
+      session = script::Join({session, script::Top(number, Header(subjects[i]))});
     }
     server.AddSession(script::Join({session, later}));
     Connect(server);
@@ -64,11 +65,11 @@ protected:
 
 TEST_F(MailboxTest, ListShowsDecodedSubjectSenderDateAndSize) {
   ScriptedPop3Server server(script::Join({
-      script::Login(), script::Stat(4),
-      script::Top(1, Header(kChineseWord, 1)), script::List(1, 1023),
-      script::Top(2, Header("Re: " + kChineseWord + " (2)", 2)), script::List(2, 1024),
-      script::Top(3, Header("plain subject", 3)), script::List(3, 2560),
-      script::Top(4, Header("no size", 4)), {Expect("LIST 4"), Say("+OK 4 abc\r\n")},
+      script::Login(), script::Stat(4), script::ListAll({"1023", "1024", "2560", "abc"}),
+      script::Top(1, Header(kChineseWord, 1)),
+      script::Top(2, Header("Re: " + kChineseWord + " (2)", 2)),
+      script::Top(3, Header("plain subject", 3)),
+      script::Top(4, Header("no size", 4)),
   }));
   Connect(server);
   form->Button2->click();
@@ -79,6 +80,26 @@ TEST_F(MailboxTest, ListShowsDecodedSubjectSenderDateAndSize) {
   EXPECT_EQ(ListView1Row(1), Row({"Re: 中文 (2)", "alice@example.org", "2026-12-15 10:20", "1k"}));
   EXPECT_EQ(ListView1Row(2), Row({"plain subject", "alice@example.org", "2026-12-15 10:20", "2k"}));
   EXPECT_EQ(ListView1Row(3), Row({"no size", "alice@example.org", "2026-12-15 10:20", "0k"}));
+  EXPECT_EQ(Finish(server), "");
+}
+
+// A refused message and a made-up size keep their rows, which say why; the
+// rows after them still come, and no error box stops the command.
+TEST_F(MailboxTest, ListKeepsTheRowsOfMessagesThatFail) {
+  ScriptedPop3Server server(script::Join({
+      script::Login(), script::Stat(3), script::ListAll({"2048", "100", "-3"}),
+      script::Top(1, Header("first", 1)),
+      {Expect("TOP 2 0"), Say("-ERR message is locked\r\n")},
+      script::Top(3, Header("third", 3)),
+  }));
+  Connect(server);
+  form->Button2->click();
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  ASSERT_EQ(form->ListView1->topLevelItemCount(), 3);
+  EXPECT_EQ(ListView1Row(0), Row({"first", "alice@example.org", "2026-12-15 10:20", "2k"}));
+  EXPECT_EQ(ListView1Row(1), Row({"（讀取失敗：message is locked）", "", "", "0k"}));
+  EXPECT_EQ(ListView1Row(2), Row({"third （讀取失敗：Server error: a size of -3 octets is impossible）", "alice@example.org",
+                                  "2026-12-15 10:20", "0k"}));
   EXPECT_EQ(Finish(server), "");
 }
 

@@ -72,8 +72,8 @@ std::vector<std::string> RetrAnswerInPieces(const std::vector<std::string>& mess
 
 // A session that lists one message of the given size.
 Pop3Script ListOne(int size) {
-  return script::Join({script::Login(), script::Stat(1),
-                       script::Top(1, {"From: alice@example.org", "Subject: big"}), script::List(1, size)});
+  return script::Join({script::Login(), script::Stat(1), script::ListAll({std::to_string(size)}),
+                       script::Top(1, {"From: alice@example.org", "Subject: big"})});
 }
 
 void Press(QWidget* target, Qt::Key key) {
@@ -256,9 +256,8 @@ TEST_F(ResponsiveTest, EachViewListsEveryAttachmentOfItsOwnMessage) {
       {"none", {}},
       {"one", {{"only.txt", "single"}}},
   };
-  Pop3Script session = script::Join({script::Login(), script::Stat(3)});
-  for (int number = 1; number <= 3; ++number)
-    session = script::Join({session, script::Top(number, {"Subject: m"}), script::List(number, 100)});
+  Pop3Script session = script::Join({script::Login(), script::Stat(3), script::ListAll({"100", "100", "100"})});
+  for (int number = 1; number <= 3; ++number) session = script::Join({session, script::Top(number, {"Subject: m"})});
   for (int number = 1; number <= 3; ++number)
     session = script::Join({session, script::Retr(number, MessageWith(messages[number - 1].name,
                                                                        messages[number - 1].attachments))});
@@ -330,9 +329,9 @@ TEST_F(ResponsiveTest, TheKeyboardReachesEveryCommand) {
 // whole text as tooltip, and the list's columns can be resized.
 TEST_F(ResponsiveTest, CutTextsShowWholeInTheirTooltips) {
   const std::string subject = "A subject far too long for its column, " + std::string(80, 'x');
-  ScriptedPop3Server server(script::Join({script::Login(), script::Stat(1),
+  ScriptedPop3Server server(script::Join({script::Login(), script::Stat(1), script::ListAll({"100"}),
                                           script::Top(1, {"From: alice@example.org", "Subject: " + subject}),
-                                          script::List(1, 100), script::Stat(1),
+                                          script::Stat(1),
                                           script::Top(1, {"Subject: " + subject})}));
   Connect(server);
   form->Button2->click();

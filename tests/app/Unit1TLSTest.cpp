@@ -65,7 +65,7 @@ TEST_F(WindowTLSTest, ConnectsOverImplicitTLSAndSTLSWithTheTestCA) {
     EXPECT_EQ(form->IdPOP31.TLS, mode);
     EXPECT_EQ(Finish(upstream), "");
     EXPECT_EQ(front.Handshakes(), 1);
-    EXPECT_EQ(front.PlainReceived(), mode == TIdTLSMode::Stls ? "STLS\r\n" : "");
+    EXPECT_EQ(front.PlainReceived(), mode == TIdTLSMode::Stls ? "CAPA\r\nSTLS\r\n" : "");
     form->Button3->click();
   }
 }
@@ -104,7 +104,7 @@ TEST_F(WindowTLSTest, RefusedCertificateShowsTheReasonAndSendsNoPassword) {
     EXPECT_EQ(front.FailedHandshakes(), 1);
     EXPECT_EQ(front.BytesAfterFailure(), 0u) << "nothing after the failed check";
     EXPECT_EQ(upstream.SessionsAccepted(), 0) << "the login never reached the server";
-    EXPECT_EQ(front.PlainReceived(), c.mode == TIdTLSMode::Stls ? "STLS\r\n" : "");
+    EXPECT_EQ(front.PlainReceived(), c.mode == TIdTLSMode::Stls ? "CAPA\r\nSTLS\r\n" : "");
   }
 }
 

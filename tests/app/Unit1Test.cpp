@@ -140,9 +140,9 @@ TEST_F(WindowTest, RefusedLoginShowsTheServerTextAndKeepsTheWindow) {
     const char* name;
     Pop3Script session;
   } cases[] = {
-      {"USER refused", {Say("+OK ready\r\n"), Expect("USER alice"), Say("-ERR no such user\r\n")}},
+      {"USER refused", {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("-ERR no such user\r\n")}},
       {"PASS refused",
-       {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
+       {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
         Say("-ERR [AUTH] Authentication failed.\r\n")}},
   };
   const char* shown[] = {" no such user\r\n", " [AUTH] Authentication failed.\r\n"};

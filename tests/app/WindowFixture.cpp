@@ -10,7 +10,7 @@ using namespace pop3script;
 namespace script {
 
 Pop3Script Login() {
-  return {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
+  return {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
           Say("+OK logged in\r\n")};
 }
 
@@ -25,9 +25,10 @@ Pop3Script Top(int number, const std::vector<std::string>& header) {
   return {Expect("TOP " + std::to_string(number) + " 0"), Say(reply)};
 }
 
-Pop3Script List(int number, int size) {
-  const std::string n = std::to_string(number);
-  return {Expect("LIST " + n), Say("+OK " + n + " " + std::to_string(size) + "\r\n")};
+Pop3Script ListAll(const std::vector<std::string>& sizes) {
+  std::string reply = "+OK\r\n";
+  for (std::size_t i = 0; i < sizes.size(); ++i) reply += std::to_string(i + 1) + " " + sizes[i] + "\r\n";
+  return {Expect("LIST"), Say(reply + ".\r\n")};
 }
 
 Pop3Script Retr(int number, const std::vector<std::string>& message) {

@@ -21,8 +21,8 @@ Pop3Script Login();
 Pop3Script Stat(int count);
 // TOP number 0 answered with the header lines (CR LF added) and the end.
 Pop3Script Top(int number, const std::vector<std::string>& header);
-// LIST number answered with the size.
-Pop3Script List(int number, int size);
+// LIST answered with one line per message: its number and the given size text.
+Pop3Script ListAll(const std::vector<std::string>& sizes);
 // RETR number answered with the whole message (lines joined with CR LF).
 Pop3Script Retr(int number, const std::vector<std::string>& message);
 Pop3Script Join(std::initializer_list<Pop3Script> pieces);

@@ -3,6 +3,7 @@
 // statuses of failures.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* kDate = "Wed, 16 Dec 2026 09:15:00 +0800";
 
 Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"),
                     Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
   script.insert(script.end(), commands.begin(), commands.end());
   script.push_back(Expect("QUIT"));
@@ -38,9 +39,8 @@ const std::string kUtf8Header =
     "Date: sometime soon\r\n\r\n.\r\n";
 
 Pop3Script ListSession() {
-  return Session({Expect("STAT"), Say("+OK 2 900\r\n"),
-                  Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("LIST 1"), Say("+OK 1 1023\r\n"),
-                  Expect("TOP 2 0"), Say("+OK\r\n" + kUtf8Header), Expect("LIST 2"), Say("+OK 2 abc\r\n")});
+  return Session({Expect("STAT"), Say("+OK 2 900\r\n"), Expect("LIST"), Say("+OK\r\n1 1023\r\n2 abc\r\n.\r\n"),
+                  Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("TOP 2 0"), Say("+OK\r\n" + kUtf8Header)});
 }
 
 const std::string kWenJian = "\xE6\x96\x87\xE4\xBB\xB6";  // the Big5 word pOWl8w== in UTF-8
@@ -101,6 +101,49 @@ TEST_F(CliTest, ListAsTsvDecodesEveryCharset) {
             "2\t-1\t\tJ\xC3\xB6rg\tjorg@example.de\tGr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97\n",
             result.Out);
   EXPECT_EQ("", server.Finish());
+}
+
+// The second of three messages is refused and the third has a size the
+// server made up: both keep their rows, their reasons go to standard error,
+// the listing goes on to the end, and the status says something failed.
+TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
+  const Pop3Script session = Session({Expect("STAT"), Say("+OK 3 900\r\n"), Expect("LIST"),
+                                      Say("+OK\r\n1 1023\r\n2 200\r\n3 -7\r\n.\r\n"),
+                                      Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("TOP 2 0"),
+                                      Say("-ERR message is locked\r\n"), Expect("TOP 3 0"), Say("+OK\r\n" + kUtf8Header)});
+  const std::string reasons =
+      "mailreader-cli: message 2: message is locked.\n"
+      "mailreader-cli: message 3: Server error: a size of -7 octets is impossible.\n"
+      "mailreader-cli: 2 of 3 messages could not be listed.\n";
+  for (const char* format : {"", "--tsv", "--json"}) {
+    SCOPED_TRACE(format);
+    ScriptedPop3Server server(session);
+    std::vector<std::string> args = {"list"};
+    if (*format != '\0') args.push_back(format);
+    const TCliResult result = RunCli(Against(server.Port(), args));
+    EXPECT_EQ(1, result.Status);
+    EXPECT_EQ(reasons, result.Err);
+    if (std::string(format) == "--json") {
+      const nlohmann::json rows = nlohmann::json::parse(result.Out);
+      ASSERT_EQ(3u, rows.size());
+      EXPECT_FALSE(rows[0].contains("error"));
+      EXPECT_EQ("message is locked", rows[1].at("error"));
+      EXPECT_EQ(2, rows[1].at("number"));
+      EXPECT_EQ(200, rows[1].at("size"));
+      EXPECT_EQ("Server error: a size of -7 octets is impossible", rows[2].at("error"));
+      EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[2].at("subject_raw"));
+    } else {
+      const bool tsv = std::string(format) == "--tsv";
+      std::istringstream lines(result.Out);
+      int number = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ++number;
+        EXPECT_EQ(0u, line.find(tsv ? std::to_string(number) + "\t" : Format("%3d ", number))) << line;
+      }
+      EXPECT_EQ(3, number);
+    }
+    EXPECT_EQ("", server.Finish());
+  }
 }
 
 TEST_F(CliTest, ListOfAnEmptyMailbox) {
@@ -222,7 +265,7 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
   };
   const Case cases[] = {
       {"login refused",
-       {Say("+OK ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"),
+       {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"),
         Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
        {"count"},
        "mailreader-cli:  [AUTH] Authentication failed.\n"},
@@ -231,7 +274,7 @@ TEST_F(CliTest, FailuresGiveStatus1WithTheMessage) {
       {"raw refused", Session({Expect("RETR 9"), Say("-ERR no such message\r\n"), Expect("STAT"), Say("+OK 10 900\r\n")}),
        {"raw", "9"},
        "mailreader-cli:  no such message\n"},
-      {"server hangs up", {Say("+OK ready\r\n"), Expect("USER alice"), Hangup()}, {"count"},
+      {"server hangs up", {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Hangup()}, {"count"},
        "mailreader-cli: Connection Closed Gracefully.\n"},
       {"not a POP3 server", {Say("* OK IMAP4rev1\r\n")}, {"count"},
        "mailreader-cli: Unrecognized POP3 Response Header:\n\""},

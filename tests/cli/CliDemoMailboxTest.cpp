@@ -70,19 +70,23 @@ TEST_F(CliTest, DemoMailboxHtmlAlternativeIsNotShown) {
 
 // A POP3 session serving the headers of the demo mailbox to TOP n 0.
 Pop3Script DemoListSession() {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n"), Expect("STAT"),
-                    Say(Format("+OK %zu 0\r\n", std::size(kDemo)))};
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"),
+                    Say("+OK\r\n"), Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n"),
+                    Expect("STAT"), Say(Format("+OK %zu 0\r\n", std::size(kDemo)))};
+  std::string sizes = "+OK\r\n";
+  Pop3Script headers;
   int number = 0;
   for (const DemoMessage& demo : kDemo) {
     const std::string message = ReadFileBytes(DemoFile(demo));
     const std::string header = message.substr(0, message.find("\r\n\r\n") + 2);
     ++number;
-    script.push_back(Expect(Format("TOP %d 0", number)));
-    script.push_back(Say("+OK\r\n" + Pop3Lines(header)));
-    script.push_back(Expect(Format("LIST %d", number)));
-    script.push_back(Say(Format("+OK %d %zu\r\n", number, message.size())));
+    sizes += Format("%d %zu\r\n", number, message.size());
+    headers.push_back(Expect(Format("TOP %d 0", number)));
+    headers.push_back(Say("+OK\r\n" + Pop3Lines(header)));
   }
+  script.push_back(Expect("LIST"));
+  script.push_back(Say(sizes + ".\r\n"));
+  script.insert(script.end(), headers.begin(), headers.end());
   script.push_back(Expect("QUIT"));
   script.push_back(Say("+OK bye\r\n"));
   return script;

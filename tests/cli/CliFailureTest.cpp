@@ -62,14 +62,19 @@ TEST_F(CliTest, ImpossibleCountsAndSizesAreTheServersFailure) {
        "mailreader-cli: Server error: a message count of -5 is impossible.\n"},
       {"absurd count", {Expect("STAT"), Say("+OK 2000000000 100\r\n")}, {"list"},
        "mailreader-cli: Server error: a message count of 2000000000 is impossible.\n"},
+      // A size is one message's: its row fails, the listing goes on.
       {"negative size",
-       {Expect("STAT"), Say("+OK 1 100\r\n"), Expect("TOP 1 0"), Say("+OK\r\nSubject: x\r\n\r\n.\r\n"), Expect("LIST 1"),
-        Say("+OK 1 -5\r\n")},
-       {"list"}, "mailreader-cli: Server error: a size of -5 octets for message 1 is impossible.\n"},
-      {"minus one written", 
-       {Expect("STAT"), Say("+OK 1 100\r\n"), Expect("TOP 1 0"), Say("+OK\r\nSubject: x\r\n\r\n.\r\n"), Expect("LIST 1"),
-        Say("+OK 1 -1\r\n")},
-       {"list", "--tsv"}, "mailreader-cli: Server error: a size of -1 octets for message 1 is impossible.\n"},
+       {Expect("STAT"), Say("+OK 1 100\r\n"), Expect("LIST"), Say("+OK\r\n1 -5\r\n.\r\n"), Expect("TOP 1 0"),
+        Say("+OK\r\nSubject: x\r\n\r\n.\r\n")},
+       {"list"},
+       "mailreader-cli: message 1: Server error: a size of -5 octets is impossible.\n"
+       "mailreader-cli: 1 of 1 messages could not be listed.\n"},
+      {"minus one written",
+       {Expect("STAT"), Say("+OK 1 100\r\n"), Expect("LIST"), Say("+OK\r\n1 -1\r\n.\r\n"), Expect("TOP 1 0"),
+        Say("+OK\r\nSubject: x\r\n\r\n.\r\n")},
+       {"list", "--tsv"},
+       "mailreader-cli: message 1: Server error: a size of -1 octets is impossible.\n"
+       "mailreader-cli: 1 of 1 messages could not be listed.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

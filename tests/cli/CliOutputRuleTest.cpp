@@ -59,9 +59,9 @@ TEST_F(CliTest, NoSteeringCharacterReachesATerminalThroughAnyOutput) {
   const std::string message = kHeader + "\r\n" + kBody;
   const std::string file = WriteTempFile(home.Path(), message);
   const std::string folder = home.Path() + "/saved";
-  const Pop3Script list = {Expect("STAT"), Say("+OK 2 900\r\n"),
-                           Expect("TOP 1 0"), Say("+OK\r\n" + kHeader + "\r\n.\r\n"), Expect("LIST 1"), Say("+OK 1 500\r\n"),
-                           Expect("TOP 2 0"), Say("+OK\r\n" + kRawSubjectHeader + "\r\n.\r\n"), Expect("LIST 2"), Say("+OK 2 90\r\n")};
+  const Pop3Script list = {Expect("STAT"), Say("+OK 2 900\r\n"), Expect("LIST"), Say("+OK\r\n1 500\r\n2 90\r\n.\r\n"),
+                           Expect("TOP 1 0"), Say("+OK\r\n" + kHeader + "\r\n.\r\n"),
+                           Expect("TOP 2 0"), Say("+OK\r\n" + kRawSubjectHeader + "\r\n.\r\n")};
   const Pop3Script retr = {Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")};
   struct Case {
     const char* name;

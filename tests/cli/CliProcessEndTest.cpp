@@ -87,8 +87,9 @@ TEST_F(CliTest, AFullDiskFailsTheCommandWithTheReason) {
   const std::string message = BigAttachmentMessage();
   const std::string file = WriteTempFile(home.Path(), message);
   ScriptedPop3Server server({LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message + ".\r\n")}, false),
-                             LoggedInSession({Expect("STAT"), Say("+OK 1 100\r\n"), Expect("TOP 1 0"),
-                                      Say("+OK\r\nSubject: x\r\n\r\n.\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n")})});
+                             LoggedInSession({Expect("STAT"), Say("+OK 1 100\r\n"), Expect("LIST"),
+                                              Say("+OK\r\n1 100\r\n.\r\n"), Expect("TOP 1 0"),
+                                              Say("+OK\r\nSubject: x\r\n\r\n.\r\n")})});
   const std::string err = home.Path() + "/err";
   struct Case {
     const char* name;

@@ -32,7 +32,7 @@ void CliTest::TearDown() {
 
 Pop3Script LoggedInSession(const Pop3Script& commands, bool quit) {
   using namespace pop3script;
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"),
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"),
                     Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
   script.insert(script.end(), commands.begin(), commands.end());
   if (quit) script.push_back(Expect("QUIT"));

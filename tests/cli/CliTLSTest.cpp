@@ -53,7 +53,7 @@ TEST(CliTLSOptions, ModeAndTheDefaultPortItProposes) {
 }
 
 Pop3Script CountSession() {
-  return {Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + CliTest::kPassword),
+  return {Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + CliTest::kPassword),
           Say("+OK logged in\r\n"), Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")};
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "headers/IdException.h"
+#include "message/IdMessage.h"
 #include "pop3/IdPOP3.h"
+#include "pop3/IdPOP3Listing.h"
 #include "support/DovecotEnv.h"
 
 namespace {
@@ -38,6 +40,36 @@ TEST_F(DovecotSession, UserPassLoginCountsAndSizesTheMailbox) {
   }
   pop3.CloseSession();
   EXPECT_FALSE(pop3.IsConnected());
+}
+
+// Dovecot announces PIPELINING: the listing sends its commands ahead of the
+// answers, and its rows are those of TOP n 0 and LIST n one at a time.
+TEST_F(DovecotSession, PipelinedListingEqualsOneMessageAtATime) {
+  LogInAs(env.SamplesUser, env.SamplesPassword, false);
+  pop3.OpenSession(5000);
+  EXPECT_TRUE(pop3.HasCapability("PIPELINING"));
+  const int count = pop3.CountMessages();
+  ASSERT_GT(count, 1);
+  std::vector<std::string> oneAtATime;
+  TIdMessage message;
+  for (int number = 1; number <= count; ++number) {
+    message.ClearMessage();
+    pop3.FetchHeader(number, message);
+    oneAtATime.push_back(std::to_string(pop3.MessageSize(number)) + "\n" + message.RawHeaders.Text() + message.Subject);
+  }
+  std::vector<std::string> listed;
+  for (const std::size_t window : {TIdListingOptions::kDefaultWindowBytes, std::size_t{20}}) {
+    SCOPED_TRACE(window);
+    listed.clear();
+    ListMailbox(pop3, message, count, {true, window}, [&](const TIdListedMessage& row) {
+      EXPECT_EQ("", row.Error);
+      EXPECT_EQ(static_cast<int>(listed.size()) + 1, row.Number);
+      listed.push_back(std::to_string(row.Size) + "\n" + row.Header.RawHeaders.Text() + row.Header.Subject);
+    });
+    EXPECT_EQ(oneAtATime, listed);
+  }
+  EXPECT_EQ(count, pop3.CountMessages()) << "still in step";
+  pop3.CloseSession();
 }
 
 TEST_F(DovecotSession, APOPLogin) {

@@ -16,7 +16,7 @@ struct Exchange {
 
 const std::vector<Exchange>& Dialogue() {
   static const std::vector<Exchange> dialogue = {
-      {nullptr, "+OK POP3 ready\r\n"}, {"USER alice", "+OK\r\n"},  {"PASS secret", "+OK logged in\r\n"},
+      {nullptr, "+OK POP3 ready\r\n"}, {"CAPA", "-ERR\r\n"}, {"USER alice", "+OK\r\n"},  {"PASS secret", "+OK logged in\r\n"},
       {"STAT", "+OK 2 320\r\n"},       {"LIST 1", "+OK 1 1200\r\n"}, {"QUIT", "+OK bye\r\n"},
   };
   return dialogue;

@@ -15,7 +15,7 @@ using namespace pop3script;
 
 // A session logged in as alice, then the given steps, then QUIT.
 Pop3Script Session(const Pop3Script& steps) {
-  Pop3Script script = {Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"),
+  Pop3Script script = {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"),
                        Say("+OK logged in\r\n")};
   script.insert(script.end(), steps.begin(), steps.end());
   script.push_back(Expect("QUIT"));

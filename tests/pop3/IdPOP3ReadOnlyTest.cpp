@@ -51,13 +51,13 @@ TEST(CommandLine, WriteLinesSendsTheBatchInOneWrite) {
 class ReadOnlyPop3 : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto handler = std::make_unique<TIdIOHandlerStream>("+OK ready\r\n+OK\r\n+OK\r\n" + std::string(40, ' '));
+    auto handler = std::make_unique<TIdIOHandlerStream>("+OK ready\r\n-ERR\r\n+OK\r\n+OK\r\n" + std::string(40, ' '));
     peer = handler.get();
     pop3.SetIOHandler(std::move(handler));
     pop3.Username = "alice";
     pop3.Password = "pw";
     pop3.OpenSession();
-    ASSERT_EQ("USER alice\r\nPASS pw\r\n", peer->Written());
+    ASSERT_EQ("CAPA\r\nUSER alice\r\nPASS pw\r\n", peer->Written());
     loginBytes = peer->Written().size();
   }
   std::string SentAfterLogin() const { return peer->Written().substr(loginBytes); }
@@ -120,17 +120,17 @@ TEST(ReadOnlyLogin, HostileUserNamesAndPasswordsSendNothingOfThem) {
     std::string sent;  // every byte the server receives
   };
   const Case cases[] = {
-      {"password CR LF DELE", "alice", "x\r\nDELE 1", false, "USER alice\r\nQUIT\r\n"},
-      {"password LF", "alice", "x\nDELE 1", false, "USER alice\r\nQUIT\r\n"},
-      {"password NUL", "alice", "x\0DELE 1"s, false, "USER alice\r\nQUIT\r\n"},
-      {"user CR LF DELE", "alice\r\nDELE 1", "pw", false, "QUIT\r\n"},
-      {"user CR", "alice\rDELE 1", "pw", false, "QUIT\r\n"},
-      {"APOP user LF", "alice\nDELE 1", "pw", true, "QUIT\r\n"},
+      {"password CR LF DELE", "alice", "x\r\nDELE 1", false, "CAPA\r\nUSER alice\r\nQUIT\r\n"},
+      {"password LF", "alice", "x\nDELE 1", false, "CAPA\r\nUSER alice\r\nQUIT\r\n"},
+      {"password NUL", "alice", "x\0DELE 1"s, false, "CAPA\r\nUSER alice\r\nQUIT\r\n"},
+      {"user CR LF DELE", "alice\r\nDELE 1", "pw", false, "CAPA\r\nQUIT\r\n"},
+      {"user CR", "alice\rDELE 1", "pw", false, "CAPA\r\nQUIT\r\n"},
+      {"APOP user LF", "alice\nDELE 1", "pw", true, "CAPA\r\nQUIT\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Pop3Script script = {Say("+OK ready <1.2@host>\r\n")};
-    if (c.sent.rfind("USER", 0) == 0) script.insert(script.end(), {Expect("USER alice"), Say("+OK\r\n")});
+    Pop3Script script = {Say("+OK ready <1.2@host>\r\n"), Expect("CAPA"), Say("-ERR\r\n")};
+    if (c.sent.rfind("CAPA\r\nUSER", 0) == 0) script.insert(script.end(), {Expect("USER alice"), Say("+OK\r\n")});
     script.push_back(Expect("QUIT"));
     ScriptedPop3Server server(script);
     TIdPOP3 pop3;

@@ -20,7 +20,7 @@ const char* const kPassword = "tls-Pa55word";
 
 // The login after the greeting (which the front says itself under STLS).
 Pop3Script LoginAndStat() {
-  return {Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword), Say("+OK logged in\r\n"),
+  return {Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword), Say("+OK logged in\r\n"),
           Expect("STAT"),       Say("+OK 2 320\r\n"), Expect("QUIT"), Say("+OK bye\r\n")};
 }
 
@@ -85,15 +85,30 @@ TEST_F(Pop3TLS, LogsInOverImplicitTLSAndSTLS) {
     EXPECT_EQ("", upstream.Finish());
     EXPECT_EQ(1, front.Handshakes());
     // Under STLS only the STLS command crossed the network in the clear.
-    EXPECT_EQ(c.mode == TIdTLSMode::Stls ? "STLS\r\n" : "", front.PlainReceived());
+    EXPECT_EQ(c.mode == TIdTLSMode::Stls ? "CAPA\r\nSTLS\r\n" : "", front.PlainReceived());
   }
+}
+
+// What was announced in the clear is forgotten: the capabilities are those
+// the server lists over TLS.
+TEST_F(Pop3TLS, CapabilitiesAreAskedAgainAfterSTLS) {
+  ScriptedPop3Server upstream({Expect("CAPA"), Say("+OK\r\nTOP\r\nPIPELINING\r\n.\r\n"), Expect("USER alice"),
+                               Say("+OK\r\n"), ExpectPrefix("PASS "), Say("+OK\r\n"), Expect("QUIT")});
+  TlsFront front(upstream.Port(), TlsFront::Mode::Stls, SharedTestPKI().Localhost);
+  Aim(front, TIdTLSMode::Stls);
+  pop3.OpenSession();
+  EXPECT_EQ("TOP\r\nPIPELINING\r\n", pop3.Capabilities().Text());
+  EXPECT_FALSE(pop3.HasCapability("STLS")) << "announced in the clear only";
+  pop3.CloseSession();
+  EXPECT_EQ("", upstream.Finish());
+  EXPECT_EQ("CAPA\r\nSTLS\r\n", front.PlainReceived());
 }
 
 // APOP over STLS digests the timestamp of the greeting, not the text of the
 // reply to STLS (which comes later and has none).
 TEST_F(Pop3TLS, ApopAfterStlsUsesTheGreetingsTimestamp) {
   const std::string timestamp = "<1896.697170952@dbc.mtview.ca.us>";
-  ScriptedPop3Server upstream({Expect("APOP alice " + TIdPOP3::APOPDigest(timestamp, kPassword)),
+  ScriptedPop3Server upstream({Expect("CAPA"), Say("-ERR\r\n"), Expect("APOP alice " + TIdPOP3::APOPDigest(timestamp, kPassword)),
                                Say("+OK maildrop ready\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
   TlsFront front(upstream.Port(), TlsFront::Mode::Stls, SharedTestPKI().Localhost,
                  "+OK POP3 server ready " + timestamp + "\r\n");
@@ -139,7 +154,7 @@ TEST_F(Pop3TLS, RefusesACertificateThatFailsTheCheck) {
       EXPECT_EQ(1, front.FailedHandshakes());
       EXPECT_EQ(0u, front.BytesAfterFailure()) << "no QUIT, no USER after the failed check";
       EXPECT_EQ(0, upstream.SessionsAccepted());
-      EXPECT_EQ(mode == TIdTLSMode::Stls ? "STLS\r\n" : "", front.PlainReceived());
+      EXPECT_EQ(mode == TIdTLSMode::Stls ? "CAPA\r\nSTLS\r\n" : "", front.PlainReceived());
     }
   }
 }
@@ -167,7 +182,8 @@ TEST_F(Pop3TLS, ServerRefusingSTLSGetsNoLogin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedPop3Server server({Say("+OK POP3 ready\r\n"), Expect("STLS"), Say(c.reply), Expect("QUIT")});
+    ScriptedPop3Server server(
+        {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("STLS"), Say(c.reply), Expect("QUIT")});
     pop3.Host = "127.0.0.1";
     pop3.Port = server.Port();
     pop3.TLS = TIdTLSMode::Stls;
@@ -181,7 +197,7 @@ TEST_F(Pop3TLS, ServerRefusingSTLSGetsNoLogin) {
     }
     EXPECT_FALSE(pop3.IsConnected());
     EXPECT_EQ("", server.Finish());
-    EXPECT_EQ("STLS\r\nQUIT\r\n", server.Received()) << "neither USER nor PASS";
+    EXPECT_EQ("CAPA\r\nSTLS\r\nQUIT\r\n", server.Received()) << "neither USER nor PASS";
   }
 }
 
@@ -234,7 +250,8 @@ TEST_F(Pop3TLS, ClosingFromTheAntiFreezeStepDuringTheHandshakeIsSafe) {
   };
   const Case cases[] = {
       {"implicit", TIdTLSMode::Implicit, {Pause(2000)}, ""},
-      {"STLS", TIdTLSMode::Stls, {Say("+OK ready\r\n"), Expect("STLS"), Say("+OK go\r\n"), Pause(2000)}, "STLS\r\n"},
+      {"STLS", TIdTLSMode::Stls, {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("STLS"), Say("+OK go\r\n"), Pause(2000)},
+       "CAPA\r\nSTLS\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +291,7 @@ TEST_F(Pop3TLS, LargeMessageArrivesUnchanged) {
   std::string message;
   for (int i = 0; message.size() < 3u * 1024 * 1024; ++i)
     message += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 97), 'x') + "\r\n";
-  ScriptedPop3Server upstream(WithGreeting({Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS "),
+  ScriptedPop3Server upstream(WithGreeting({Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS "),
                                             Say("+OK\r\n"), Expect("RETR 1"), Say("+OK message follows\r\n"),
                                             Say(message + ".\r\n"), Expect("QUIT")}));
   TlsFront front(upstream.Port(), TlsFront::Mode::Implicit, SharedTestPKI().Localhost);

@@ -23,7 +23,7 @@ protected:
   }
   // The greeting and USER/PASS login, as a script prefix.
   static Pop3Script Login() {
-    return {Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword),
+    return {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword),
             Say("+OK logged in\r\n")};
   }
   static Pop3Script Then(Pop3Script script, const Pop3Script& more) {
@@ -63,6 +63,7 @@ TEST_F(Pop3Session, APOPSendsTheDigestOfTimestampAndPassword) {
   // The example of RFC 1939, section 7.
   ScriptedPop3Server server({
       Say("+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n"),
+      Expect("CAPA"), Say("-ERR\r\n"),
       Expect("APOP mrose c4c9334bac560ecc979e58001b3e22fb"), Say("+OK maildrop has 1 message (369 octets)\r\n"),
   });
   Aim(server);
@@ -77,7 +78,7 @@ TEST_F(Pop3Session, APOPSendsTheDigestOfTimestampAndPassword) {
 TEST_F(Pop3Session, APOPWithoutATimestampClosesTheSession) {
   for (const char* greeting : {"+OK ready\r\n", "+OK ready <no-end\r\n"}) {
     SCOPED_TRACE(greeting);
-    ScriptedPop3Server server({Say(greeting), Expect("QUIT")});
+    ScriptedPop3Server server({Say(greeting), Expect("CAPA"), Say("-ERR\r\n"), Expect("QUIT")});
     Aim(server);
     pop3.APOP = true;
     try {
@@ -99,9 +100,9 @@ TEST_F(Pop3Session, ARefusedGreetingOrLoginClosesTheSessionWithQuit) {
   };
   const Case cases[] = {
       {"greeting", {Say("-ERR go away\r\n"), Expect("QUIT")}, " go away\r\n"},
-      {"user", {Say("+OK\r\n"), Expect("USER alice"), Say("-ERR unknown\r\n"), Expect("QUIT")}, " unknown\r\n"},
+      {"user", {Say("+OK\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("-ERR unknown\r\n"), Expect("QUIT")}, " unknown\r\n"},
       {"pass",
-       {Say("+OK\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS "),
+       {Say("+OK\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS "),
         Say("-ERR [AUTH] Authentication failed.\r\n"), Expect("QUIT")},
        " [AUTH] Authentication failed.\r\n"},
   };
@@ -135,7 +136,7 @@ TEST_F(Pop3Session, AGreetingThatIsNeitherOkNorErr) {
 }
 
 TEST_F(Pop3Session, TagsInLowerCaseAreRecognised) {
-  ScriptedPop3Server server({Say("+ok hi\r\n"), Expect("USER alice"), Say("+oK\r\n"), ExpectPrefix("PASS "),
+  ScriptedPop3Server server({Say("+ok hi\r\n"), Expect("CAPA"), Say("-err\r\n"), Expect("USER alice"), Say("+oK\r\n"), ExpectPrefix("PASS "),
                              Say("+Ok\r\n"), Expect("STAT"), Say("-err locked\r\n"), Expect("QUIT")});
   Aim(server);
   pop3.OpenSession();
@@ -252,10 +253,10 @@ TEST_F(Pop3Session, ThePasswordAppearsInNoMessageOrStatusText) {
   std::string seen;
   pop3.OnStatus = [&](TIdComponent&, TIdStatus, const std::string& text) { seen += text + "\n"; };
   const Pop3Script failures[] = {
-      {Say("+OK\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Say("-ERR denied\r\n")},
-      {Say("+OK\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Say("weird\r\n")},
-      {Say("+OK\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Reset()},
-      {Say("+OK <ts@host>\r\n"), ExpectPrefix("APOP"), Say("-ERR denied\r\n")},
+      {Say("+OK\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Say("-ERR denied\r\n")},
+      {Say("+OK\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Say("weird\r\n")},
+      {Say("+OK\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Reset()},
+      {Say("+OK <ts@host>\r\n"), Expect("CAPA"), Say("-ERR\r\n"), ExpectPrefix("APOP"), Say("-ERR denied\r\n")},
   };
   for (const Pop3Script& script : failures) {
     ScriptedPop3Server server(script);

@@ -3,7 +3,7 @@
 using namespace pop3script;
 
 Pop3Script LoginScript() {
-  return {Say("+OK POP3 ready\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"), Say("+OK in\r\n")};
+  return {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"), Say("+OK in\r\n")};
 }
 
 void AimAt(TIdPOP3& pop3, const ScriptedPop3Server& server) {

@@ -155,15 +155,22 @@ void TlsFront::Handle(int client) {
   if (CloseNotify) SSL_shutdown(ssl.get());
 }
 
-bool TlsFront::PlainPrelude(int client) {
-  if (!SendAll(client, greeting_)) return false;
+std::string TlsFront::ReadPlainLine(int client) {
   std::string line;
   char byte;
   // One byte at a time, so that the ClientHello stays unread.
   while (line.find('\n') == std::string::npos && ::recv(client, &byte, 1, 0) == 1) line += byte;
-  {
-    std::lock_guard lock(mutex_);
-    plainReceived_ += line;
+  std::lock_guard lock(mutex_);
+  plainReceived_ += line;
+  return line;
+}
+
+bool TlsFront::PlainPrelude(int client) {
+  if (!SendAll(client, greeting_)) return false;
+  std::string line = ReadPlainLine(client);
+  if (line == "CAPA\r\n") {
+    if (!SendAll(client, "+OK\r\nSTLS\r\n.\r\n")) return false;
+    line = ReadPlainLine(client);
   }
   if (line != "STLS\r\n") {
     SendAll(client, "-ERR expected STLS\r\n");

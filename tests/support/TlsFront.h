@@ -4,15 +4,16 @@
 // bytes to and from an upstream plain server (a ScriptedPop3Server), so every
 // scripted transcript can run over TLS:
 //
-//   ScriptedPop3Server upstream({Say("+OK ready\r\n"), Expect("USER alice"), ...});
+//   ScriptedPop3Server upstream({Say("+OK ready\r\n"), Expect("CAPA"), ...});
 //   TlsFront front(upstream.Port(), TlsFront::Mode::Implicit, SharedTestPKI().Localhost);
 //   pop3.Port = front.Port();  ...
 //
 // Modes:
 //   Implicit         the handshake at once, then the relay.
-//   Stls             says "+OK front ready", expects "STLS", says "+OK Begin
-//                    TLS", then the handshake and the relay (the upstream
-//                    script then starts after the greeting).
+//   Stls             says "+OK front ready", answers "CAPA" (when asked) with
+//                    STLS, expects "STLS", says "+OK Begin TLS", then the
+//                    handshake and the relay (the upstream script then starts
+//                    after the greeting, with the CAPA asked again over TLS).
 //   DropInHandshake  reads the client's first bytes (its ClientHello) and
 //                    closes the connection.
 // The upstream server is connected only after a handshake has succeeded.
@@ -61,6 +62,7 @@ private:
   void Serve();
   void Handle(int client);
   bool PlainPrelude(int client);
+  std::string ReadPlainLine(int client);
   void Relay(void* ssl, int client);
   bool Wait(int fd, int ms) const;
 
