@@ -41,13 +41,15 @@ TBoundaryMatch MatchBoundaryLine(std::string_view line, const TIdMIMEBoundary& s
   if (!StartsWithDashes(line)) return {};
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   line.remove_prefix(2);
-  for (int depth = 0; depth < stack.Count(); ++depth) {
-    const std::string& boundary = stack.Boundary(depth);
-    if (line.size() < boundary.size() || !SameText(line.substr(0, boundary.size()), boundary)) continue;
-    const std::string_view rest = line.substr(boundary.size());
-    if (rest.empty()) return {depth, false};
-    if (rest == "--") return {depth, true};
-  }
+  // Longer lines cannot hold a boundary; the stack answers the rest at once.
+  if (line.size() > stack.LongestBoundary() + 2) return {};
+  // The innermost level wins where the line could delimit two ("X--" of
+  // boundary "X--" or the closing line of "X").
+  const int delimiting = stack.DepthOf(line);
+  const bool dashes = line.size() >= 2 && line.substr(line.size() - 2) == "--";
+  const int closing = dashes ? stack.DepthOf(line.substr(0, line.size() - 2)) : -1;
+  if (closing >= 0 && (delimiting < 0 || closing < delimiting)) return {closing, true};
+  if (delimiting >= 0) return {delimiting, false};
   return {};
 }
 
@@ -347,10 +349,9 @@ private:
 // are content whatever they hold.
 std::size_t LongestBoundaryLine(const TIdMIMEBoundary& stack) {
   constexpr std::size_t kPaddingKept = 64;  // transport padding after a boundary line
-  std::size_t longest = 4;                  // "----" of a single encoded part
-  for (int depth = 0; depth < stack.Count(); ++depth)
-    longest = std::max(longest, stack.Boundary(depth).size() + 4 + kPaddingKept);
-  return longest;
+  constexpr std::size_t kSingleEncodedPart = 4;  // "----" of a single encoded part
+  return stack.Count() == 0 ? kSingleEncodedPart
+                            : std::max(kSingleEncodedPart, stack.LongestBoundary() + 4 + kPaddingKept);
 }
 
 }  // namespace

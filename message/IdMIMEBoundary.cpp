@@ -1,5 +1,7 @@
 #include "message/IdMIMEBoundary.h"
 
+#include <algorithm>
+
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
 
@@ -22,9 +24,32 @@ std::string TIdMIMEBoundary::CurrentBoundary() const {
 void TIdMIMEBoundary::PushBoundary(std::string_view boundary) {
   if (boundary.empty()) return;
   if (!boundaries_.Empty() && SameText(CurrentBoundary(), boundary)) return;
+  levels_[Capitals(boundary)].push_back(boundaries_.Count());
+  longest_.push_back(std::max(LongestBoundary(), boundary.size()));
   boundaries_.Add(std::string(boundary));
 }
 
 // An empty stack raises the list's index error for index 0, as deleting the
 // innermost entry of an empty list does.
-void TIdMIMEBoundary::PopBoundary() { boundaries_.Delete(boundaries_.Empty() ? 0 : boundaries_.Count() - 1); }
+void TIdMIMEBoundary::PopBoundary() {
+  if (boundaries_.Empty()) {
+    boundaries_.Delete(0);
+    return;
+  }
+  const auto levels = levels_.find(Capitals(CurrentBoundary()));
+  levels->second.pop_back();
+  if (levels->second.empty()) levels_.erase(levels);
+  longest_.pop_back();
+  boundaries_.Delete(boundaries_.Count() - 1);
+}
+
+void TIdMIMEBoundary::ClearBoundaries() {
+  boundaries_.Clear();
+  longest_.clear();
+  levels_.clear();
+}
+
+int TIdMIMEBoundary::DepthOf(std::string_view boundary) const {
+  const auto levels = levels_.find(Capitals(boundary));
+  return levels == levels_.end() ? -1 : boundaries_.Count() - 1 - levels->second.back();
+}

@@ -3,6 +3,8 @@
 // boundary at the bottom, the boundary of each open nested multipart above.
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "headers/IdClasses.h"
 
@@ -22,15 +24,25 @@ public:
   // Removes the innermost boundary; raises EListError "List index out of
   // bounds (0)" when the stack is empty.
   void PopBoundary();
-  void ClearBoundaries() { boundaries_.Clear(); }
+  void ClearBoundaries();
 
   int Count() const { return boundaries_.Count(); }
   // The boundary depth levels out from the innermost (0 is CurrentBoundary);
   // depth below Count().
   const std::string& Boundary(int depth) const;
 
+  // The depth of the innermost boundary equal to boundary without regard to
+  // case, or -1 when none is. Constant time at any depth.
+  int DepthOf(std::string_view boundary) const;
+  // The length of the longest boundary on the stack (0 when it is empty).
+  std::size_t LongestBoundary() const { return longest_.empty() ? 0 : longest_.back(); }
+
 private:
   // The innermost last, so that opening and closing a level costs the same at
   // any depth (a message can nest parts thousands deep).
   TStrings boundaries_;
+  // Beside each level: the longest boundary up to it, and the levels of each
+  // boundary (in capitals), so that neither question walks the stack.
+  std::vector<std::size_t> longest_;
+  std::unordered_map<std::string, std::vector<int>> levels_;
 };

@@ -47,6 +47,32 @@ TEST(IdMIMEBoundary, StackKeepsTheInnermostOnTop) {
   EXPECT_EQ(stack.Count(), 0);
 }
 
+TEST(IdMIMEBoundary, DepthAndLongestFollowPushAndPop) {
+  TIdMIMEBoundary stack;
+  EXPECT_EQ(stack.DepthOf("A"), -1);
+  EXPECT_EQ(stack.LongestBoundary(), 0u);
+  stack.PushBoundary("OUTER-LONGEST");
+  stack.PushBoundary("a");  // letter case is ignored
+  stack.PushBoundary("MID");
+  stack.PushBoundary("A");
+  EXPECT_EQ(stack.DepthOf("a"), 0) << "the innermost of two equal boundaries";
+  EXPECT_EQ(stack.DepthOf("mid"), 1);
+  EXPECT_EQ(stack.DepthOf("outer-longest"), 3);
+  EXPECT_EQ(stack.DepthOf("OUTER"), -1);
+  EXPECT_EQ(stack.LongestBoundary(), 13u);
+  stack.PopBoundary();
+  EXPECT_EQ(stack.DepthOf("A"), 1);
+  stack.PopBoundary();
+  stack.PopBoundary();
+  stack.PopBoundary();
+  EXPECT_EQ(stack.DepthOf("A"), -1);
+  EXPECT_EQ(stack.LongestBoundary(), 0u);
+  stack.PushBoundary("X");
+  stack.ClearBoundaries();
+  EXPECT_EQ(stack.DepthOf("X"), -1);
+  EXPECT_EQ(stack.LongestBoundary(), 0u);
+}
+
 TEST(IdMIMEBoundary, PopOnEmptyStackRaisesListError) {
   TIdMIMEBoundary stack;
   try {
