@@ -337,3 +337,23 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
   if (Trim(collected).empty() && Trim(value).empty()) return;
   AddParsed(TrimLeft(collected + std::string(value)), true);
 }
+
+void SplitMailboxes(std::string_view value, TIdEMailAddressItem& first, TIdEMailAddressList& more) {
+  more.Clear();
+  TIdEMailAddressList mailboxes;
+  mailboxes.ParseAddresses(value);
+  bool allAddresses = mailboxes.Count() >= 2;
+  for (int i = 0; i < mailboxes.Count() && allAddresses; ++i)
+    allAddresses = mailboxes[i].Address.find('@') != std::string::npos;
+  if (!allAddresses) {
+    first.SetText(value);
+    return;
+  }
+  first.Name = mailboxes[0].Name;
+  first.Address = mailboxes[0].Address;
+  for (int i = 1; i < mailboxes.Count(); ++i) {
+    TIdEMailAddressItem& item = more.Add();
+    item.Name = mailboxes[i].Name;
+    item.Address = mailboxes[i].Address;
+  }
+}

@@ -85,3 +85,10 @@ private:
   void AddParsed(const std::string& text, bool dropEmpty);
   std::vector<std::unique_ptr<TIdEMailAddressItem>> items_;
 };
+
+// The mailboxes of a From value (RFC 5322 allows several): the first into
+// first, the others into more (cleared first). Only a value that reads as two
+// or more addresses is split; anything else (one mailbox, or a display name
+// with a stray comma) is read whole into first by its Text setter, which may
+// raise EIdEmailParseError having kept what it read.
+void SplitMailboxes(std::string_view value, TIdEMailAddressItem& first, TIdEMailAddressList& more);

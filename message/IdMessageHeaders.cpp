@@ -39,30 +39,6 @@ void ApplyAddress(Step step) {
   }
 }
 
-// From may name several mailboxes (RFC 5322, section 3.6.2): the first is
-// the message's From, the others go to AdditionalFrom. Only a value that
-// reads as two or more addresses is split; anything else (one mailbox, or a
-// display name with a stray comma) is read whole, as one item.
-void ApplyFrom(std::string_view value, TIdEMailAddressItem& from, TIdEMailAddressList& more) {
-  more.Clear();
-  TIdEMailAddressList mailboxes;
-  mailboxes.ParseAddresses(value);
-  bool allAddresses = mailboxes.Count() >= 2;
-  for (int i = 0; i < mailboxes.Count() && allAddresses; ++i)
-    allAddresses = mailboxes[i].Address.find('@') != std::string::npos;
-  if (!allAddresses) {
-    ApplyAddress([&] { from.SetText(value); });
-    return;
-  }
-  from.Name = mailboxes[0].Name;
-  from.Address = mailboxes[0].Address;
-  for (int i = 1; i < mailboxes.Count(); ++i) {
-    TIdEMailAddressItem& item = more.Add();
-    item.Name = mailboxes[i].Name;
-    item.Address = mailboxes[i].Address;
-  }
-}
-
 }  // namespace
 
 void TIdMessage::ApplyHeaders() {
@@ -71,7 +47,7 @@ void TIdMessage::ApplyHeaders() {
   ContentTransferEncoding = RawHeaders.HeaderValue("Content-Transfer-Encoding");
   ContentDisposition = RawHeaders.HeaderValue("Content-Disposition");
   Subject = DecodeEncodedWords(RawHeaders.HeaderValue("Subject"));
-  ApplyFrom(DecodeEncodedWords(RawHeaders.HeaderValue("From")), From, AdditionalFrom);
+  ApplyAddress([&] { SplitMailboxes(DecodeEncodedWords(RawHeaders.HeaderValue("From")), From, AdditionalFrom); });
   MessageId = RawHeaders.HeaderValue("Message-Id");
   SplitCommaList(NewsGroups, RawHeaders.HeaderValue("Newsgroups"));
   ApplyAddress([&] { Recipients.ParseAddresses(DecodeEncodedWords(RawHeaders.HeaderValue("To"))); });

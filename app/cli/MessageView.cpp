@@ -63,7 +63,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
 TMessageView ViewOf(const TIdMessage& message) {
   TMessageView view;
   view.Subject = SubjectText(message);
-  view.From = SenderOf(message).Text();
+  view.From = SendersText(message);
   view.SubjectRaw = RawSubject(message);
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);

@@ -60,16 +60,38 @@ std::string SubjectText(const TIdMessage& message, std::string_view fallbackChar
   return DecodeHeaderToUtf8(RawSubject(message), fallbackCharset);
 }
 
-TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset) {
-  // Parsed as header processing parses it, but before any encoded word is
-  // decoded, so that every charset can be decoded here.
-  TIdEMailAddressItem sender;
+namespace {
+
+TSenderText DecodedSender(const TIdEMailAddressItem& item, std::string_view fallbackCharset) {
+  return {DecodeHeaderToUtf8(item.Name, fallbackCharset), DecodeHeaderToUtf8(item.Address, fallbackCharset)};
+}
+
+// Parsed as header processing parses From, but before any encoded word is
+// decoded, so that every charset can be decoded here.
+void RawSenders(const TIdMessage& message, TIdEMailAddressItem& first, TIdEMailAddressList& more) {
   try {
-    sender.SetText(RawFrom(message));
+    SplitMailboxes(RawFrom(message), first, more);
   } catch (const std::exception&) {
     // "@ Outside address": keep what was parsed, as header processing does.
   }
-  return {DecodeHeaderToUtf8(sender.Name, fallbackCharset), DecodeHeaderToUtf8(sender.Address, fallbackCharset)};
+}
+
+}  // namespace
+
+TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset) {
+  TIdEMailAddressItem first;
+  TIdEMailAddressList more;
+  RawSenders(message, first, more);
+  return DecodedSender(first, fallbackCharset);
+}
+
+std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset) {
+  TIdEMailAddressItem first;
+  TIdEMailAddressList more;
+  RawSenders(message, first, more);
+  std::string text = DecodedSender(first, fallbackCharset).Text();
+  for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], fallbackCharset).Text();
+  return text;
 }
 
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,

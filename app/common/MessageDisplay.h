@@ -33,7 +33,10 @@ std::string RawFrom(const TIdMessage& message);
 std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 // The sender of the From header with its display name decoded; never throws
 // for a malformed address (what could be parsed is kept).
+// With several mailboxes in From, the first one.
 TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
+// Every mailbox of From, decoded, each as TSenderText::Text, joined by ", ".
+std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 
 // The lines of a text part in UTF-8, converted from the charset its
 // Content-Type declares (for a part without a Content-Type of its own in a

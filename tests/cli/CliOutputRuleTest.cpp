@@ -117,7 +117,7 @@ TEST_F(CliTest, JsonStaysValidWithBrokenUtf8) {
   const TCliResult json = RunCli({"--json", "open", file});
   ASSERT_EQ(0, json.Status) << json.Err;
   EXPECT_TRUE(IsValidUtf8(json.Out));
-  EXPECT_NO_THROW((void)nlohmann::json::parse(json.Out)) << json.Out;
+  EXPECT_TRUE(nlohmann::json::accept(json.Out)) << json.Out;
 }
 
 }  // namespace

@@ -121,6 +121,13 @@ TEST(DisplayHeader, SenderWithoutNameOrWithQuotesAndMessagesBuiltInMemory) {
     EXPECT_EQ(c.name, SenderOf(message).Name);
     EXPECT_EQ(c.text, SenderOf(message).Text());
   }
+  TIdMessage two;
+  Receive("From: =?utf-8?q?J=C3=B6rg?= <j@example.de>, Bob <bob@example.org>\n\n", two);
+  EXPECT_EQ("Jörg <j@example.de>", SenderOf(two).Text()) << "the first mailbox is the sender";
+  EXPECT_EQ("Jörg <j@example.de>, Bob <bob@example.org>", SendersText(two));
+  TIdMessage one;
+  Receive("From: \"Wang, Da-Wei\" <dawei@example.tw>\n\n", one);
+  EXPECT_EQ("Wang, Da-Wei <dawei@example.tw>", SendersText(one)) << "a quoted comma splits nothing";
   TIdMessage built;
   built.Subject = "=?utf-8?q?caf=C3=A9?=";
   built.From.SetText("Amy <amy@example.org>");
