@@ -6,25 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "headers/IdGlobal.h"
+
 namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
-
-// Value of a hexadecimal digit, or -1.
-constexpr std::array<signed char, 256> MakeHexTable() {
-  std::array<signed char, 256> table{};
-  table.fill(-1);
-  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<signed char>(i);
-  for (int i = 0; i < 6; ++i) {
-    table['A' + i] = static_cast<signed char>(10 + i);
-    table['a' + i] = static_cast<signed char>(10 + i);
-  }
-  return table;
-}
-constexpr std::array<signed char, 256> kHexValue = MakeHexTable();
-
-int HexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 // Room that DecodeEscapes may write past the bytes it yields.
 constexpr std::size_t kSlack = 8;
@@ -114,13 +101,13 @@ std::size_t DecodeEscapes(std::string_view s, std::size_t i, std::size_t stop, c
       continue;
     }
     if (p == end) break;  // "=" at the very end yields nothing
-    int value = HexValue(*p);
+    int value = HexDigitValue(*p);
     if (value < 0) {
       p = SkipLineBreak(p, end);  // a soft line break, or a stray "="
       continue;
     }
     if (++p != end) {
-      const int low = HexValue(*p);
+      const int low = HexDigitValue(*p);
       if (low >= 0) value = value * 16 + low, ++p;
     }
     if (value == ' ' && p != end && IsLineBreak(*p)) {

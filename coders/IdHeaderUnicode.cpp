@@ -20,13 +20,11 @@ struct TPiece {
 // As lenient as common readers: characters outside the alphabet are skipped
 // and missing padding is added; one character too many cannot be decoded.
 std::optional<std::string> DecodeB(std::string_view text) {
-  std::string padded;
+  std::string inAlphabet;
   for (char c : text)
-    if (Base64Alphabet.find(c) != std::string_view::npos) padded += c;
-  if (padded.size() % 4 == 1) return std::nullopt;
-  while (padded.size() % 4 != 0) padded += '=';
+    if (Base64Alphabet.find(c) != std::string_view::npos) inAlphabet += c;
   try {
-    return TIdDecoderMIME::DecodeText(padded);
+    return TIdDecoderMIME::DecodeUnpadded(inAlphabet);
   } catch (...) {
     return std::nullopt;
   }

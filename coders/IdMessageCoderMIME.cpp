@@ -64,9 +64,10 @@ void CloseInnerLevels(TIdMIMEBoundary& stack, int depth) {
 // forwarded message or a delivery report reads as text) and the default (no
 // type at all, which is text/plain).
 bool IsNonTextType(std::string_view contentType) {
-  const std::string type = Trim(contentType.substr(0, contentType.find(';')));
-  if (type.empty() || type.find('/') == std::string::npos) return false;
-  const std::string major = Smalls(type.substr(0, type.find('/')));
+  const std::string type = MediaType(contentType);
+  const std::size_t slash = type.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string_view major = std::string_view(type).substr(0, slash);
   return major != "text" && major != "multipart" && major != "message";
 }
 
@@ -90,8 +91,7 @@ TNameParameter FindName(std::string_view contentType, std::string_view contentDi
 // own charset).
 std::string NameToUtf8(const TIdHeaderParameter& name, std::string_view contentType, const TIdMessage& message) {
   if (name.Extended && !name.Charset.empty()) return CharsetToUtf8(name.Value, name.Charset);
-  std::string charset;
-  if (auto partCharset = FindHeaderParameter(contentType, "charset")) charset = partCharset->Value;
+  std::string charset = CharsetOf(contentType);
   if (charset.empty() || IconvCharsetName(charset).empty()) charset = message.CharSet;
   if (charset.empty() || IconvCharsetName(charset).empty()) charset = "BIG5";
   return DecodeHeaderToUtf8(name.Value, charset);

@@ -1,19 +1,13 @@
 #include "app/cli/MessageView.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
+#include "platform/IdFileSize.h"
 
 namespace {
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
 
 TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   TPartView view;

@@ -13,10 +13,6 @@ std::string_view FallbackCharset();
 // An empty name restores the default.
 void SetFallbackCharset(std::string_view charset);
 
-// The charset parameter of a Content-Type value ("text/plain; charset=big5"
-// -> "big5"), unquoted; empty when there is none.
-std::string CharsetParameter(std::string_view contentType);
-
 // Text bytes as UTF-8. A declared charset converts them; without one (or with
 // "us-ascii" on bytes that are not ASCII, a common mislabel) they are taken as
 // UTF-8 when they are valid UTF-8, else read in fallbackCharset. Bytes that do

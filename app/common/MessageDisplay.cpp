@@ -4,6 +4,7 @@
 #include "app/common/HtmlText.h"
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdHeaderParameters.h"
 #include "message/IdMessage.h"
 #include "message/IdTextSpill.h"
 
@@ -12,11 +13,6 @@ namespace {
 std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const std::string& field) {
   if (message.RawHeaders.FindHeader(name) < 0) return field;
   return message.RawHeaders.HeaderValue(name);
-}
-
-// The media type of a Content-Type value in small letters ("text/plain").
-std::string MediaType(std::string_view contentType) {
-  return Trim(Smalls(contentType.substr(0, contentType.find(';'))));
 }
 
 bool IsMultipart(std::string_view contentType) { return MediaType(contentType).rfind("multipart/", 0) == 0; }
@@ -96,7 +92,7 @@ std::string SendersText(const TIdMessage& message, std::string_view fallbackChar
 
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset) {
-  return LinesToUtf8(part.TextLines, CharsetParameter(EffectiveContentType(message, part)), fallbackCharset);
+  return LinesToUtf8(part.TextLines, CharsetOf(EffectiveContentType(message, part)), fallbackCharset);
 }
 
 namespace {
@@ -135,7 +131,7 @@ const TIdText* MessageTextFile(const TIdMessage& message) {
 
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(EffectiveContentType(message, part));
+  const std::string charset = CharsetOf(EffectiveContentType(message, part));
   const bool html = IsHtml(message, part);
   ReadTextFileLines(part.SavedFilePath, [&](std::string_view run) {
     const std::string text = TextToUtf8(run, charset, fallbackCharset);
@@ -155,7 +151,7 @@ std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string
     return IsHtml(message, *shown) ? HtmlLines(lines) : lines;
   }
   std::vector<std::string> body =
-      LinesToUtf8(message.Body, CharsetParameter(message.ContentType), fallbackCharset);
+      LinesToUtf8(message.Body, CharsetOf(message.ContentType), fallbackCharset);
   if (MediaType(message.ContentType) == "text/html") return HtmlLines(body);
   return body;
 }

@@ -156,6 +156,10 @@ TEST(DisplayBody, TextOfEveryCharsetDeclaredOrNot) {
       {"a bad byte in UTF-8", "text/plain; charset=utf-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
       {"a Big5 lead byte cut off", "text/plain; charset=big5", "ab\xA4", "ab\xEF\xBF\xBD"},
       {"an unknown charset", "text/plain; charset=x-unheard-of", "ok", "ok"},
+      {"a parameter ending in charset first", "text/plain; x-orig-charset=iso-8859-1; charset=big5",
+       "\xA4\xE5\xA5\xF3", "文件"},
+      {"the charset in RFC 2231 form", "text/plain; charset*=''big5", "\xA4\xE5\xA5\xF3", "文件"},
+      {"upper-case type and quoted charset", "TEXT/PLAIN; CHARSET=\"iso-8859-1\"", "caf\xE9", "café"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
