@@ -18,7 +18,6 @@
 #include "app/common/Big5Subject.h"
 #include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
-#include "app/Big5Text.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
 #include "app/StringGrid.h"
@@ -154,7 +153,7 @@ void TForm1::Button2Click() {
   ListMailbox(IdPOP31, IdMessage1, count, {}, [this](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
     QString caption = QString::fromStdString(SubjectText(row.Header));
-    if (!row.Error.empty()) caption = FailedRowCaption(caption, Big5ToQString(row.Error));
+    if (!row.Error.empty()) caption = FailedRowCaption(caption, QString::fromStdString(ServerTextToUtf8(row.Error)));
     item->setText(0, caption);
     item->setText(1, QString::fromStdString(SenderText(row.Header)));
     item->setText(2, QString::fromStdString(DateTimeText(row.Header.Date)));

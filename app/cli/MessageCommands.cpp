@@ -20,7 +20,6 @@
 #include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
-#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3Listing.h"
 
@@ -126,7 +125,7 @@ public:
 private:
   void AddJson(const TListRow& row, const std::string& error) {
     nlohmann::json json = ListRowJson(row);
-    if (!error.empty()) json["error"] = Big5ToUtf8(error);
+    if (!error.empty()) json["error"] = ServerTextToUtf8(error);
     rows_.push_back(std::move(json));
   }
 

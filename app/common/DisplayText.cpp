@@ -26,6 +26,10 @@ std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::st
   return CharsetToUtf8(bytes, fallbackCharset);
 }
 
+std::string ServerTextToUtf8(std::string_view text, std::string_view fallbackCharset) {
+  return TextToUtf8(text, {}, fallbackCharset);
+}
+
 std::string IsoDateTime(double dateTime) {
   if (dateTime == 0) return {};
   const TDateTimeParts parts = DecodeDateTime(dateTime);
