@@ -57,9 +57,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 class Listing : public ::testing::Test {
 protected:
   void Open(ScriptedPop3Server& server) {
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 5000;  // a broken script fails instead of hanging
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server);
   }
   void List(int count, const TIdListingOptions& options = {}) {
     ListMailbox(pop3, message, count, options, [this](const TIdListedMessage& row) {
