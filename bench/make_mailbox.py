@@ -21,7 +21,7 @@ need not read a file to tell its size. --raw also writes message 1 as a POP3
 RETR delivers it (CR LF ends), the input of the file-decoding rows.
 
 The manifest (JSON) lists per message: n, size (what LIST says), sha256 of the
-CR LF bytes, the header fields a listing must show (subject, from_name,
+CR LF bytes and of the LF bytes, the header fields a listing must show (subject, from_name,
 from_addr, date_epoch; null where a reader may show either) and the decoded
 parts (name, size, sha256; text parts with LF ends).
 
@@ -322,7 +322,8 @@ def write_mailbox(messages, maildir, raw_path, owner):
             os.makedirs(os.path.dirname(os.path.abspath(raw_path)), exist_ok=True)
             with open(raw_path, "wb") as f:
                 f.write(crlf)
-        entry = {"n": n, "size": len(crlf), "sha256": hashlib.sha256(crlf).hexdigest(), "parts": m.parts}
+        entry = {"n": n, "size": len(crlf), "sha256": hashlib.sha256(crlf).hexdigest(),
+                 "sha256_lf": hashlib.sha256(lf).hexdigest(), "parts": m.parts}
         entry.update(m.expect)
         manifest.append(entry)
     if owner:
