@@ -10,7 +10,7 @@ runs every row once; the passes are interleaved (row order turns by one each
 pass) so that a busier moment of the machine falls on all rows alike. Pass 0
 is a warm-up and not counted. Wall time is the median of the timed passes,
 CPU time (user + system, children included) likewise; RSS is the largest peak
-of any pass. The output of every pass is checked against the manifest; the
+of any pass (of the largest process of the row, as GNU time tells it). The output of every pass is checked against the manifest; the
 table shows the worst check.
 """
 import argparse
@@ -43,9 +43,16 @@ def check_raw(out, entry):
         return "no output"
     if sha256_of(out) == entry["sha256"]:
         return "ok"
-    if os.path.getsize(out) < entry["size"] and sha256_of(out, lf=True) == entry["sha256_lf"]:
+    if os.path.getsize(out) < entry["size"] and sha256_of(out) == entry["sha256_lf"]:
         return "ok (LF ends)"
     return "wrong bytes"
+
+
+def check_raw_in_maildir(out, entry):
+    """The one message a delivery wrote into the maildir out."""
+    found = [os.path.join(out, "new", name) for name in os.listdir(os.path.join(out, "new"))] \
+        if os.path.isdir(os.path.join(out, "new")) else []
+    return check_raw(found[0], entry) if len(found) == 1 else "%d messages delivered" % len(found)
 
 
 def check_parts(out, entry):
@@ -54,16 +61,11 @@ def check_parts(out, entry):
     if not os.path.isdir(out):
         return "no output"
     files = [os.path.join(folder, name) for folder, _, names in os.walk(out) for name in names]
-    raw = {sha256_of(path) for path in files if os.path.getsize(path) < (512 << 20)}
-    lf = {sha256_of(path, lf=True) for path in files if os.path.getsize(path) < (64 << 20)}
+    raw = {sha256_of(path) for path in files}
+    has_text = any(part["name"] == "text" for part in entry["parts"])
+    lf = {sha256_of(path, lf=True) for path in files if has_text and os.path.getsize(path) < (64 << 20)}
     missing = [part["name"] for part in entry["parts"] if part["sha256"] not in raw | lf]
-    if not missing:
-        return "ok"
-    texts_crlf = [p for p in entry["parts"] if p["name"] == "text"]
-    if texts_crlf and any(b"\r\r\n" in open(path, "rb").read() for path in files
-                          if os.path.getsize(path) < (64 << 20)):
-        return "wrong (CR LF soft breaks)"
-    return "wrong: %s" % ", ".join(missing)
+    return "wrong: %s" % ", ".join(missing) if missing else "ok"
 
 
 LIST_FIELDS = ["n", "size", "date_epoch", "from_name", "from_addr", "subject"]
@@ -122,6 +124,7 @@ def memory_rows(s, cli):
 def make_rows(s, wan, memory):
     """The rows; {out} in a command is this pass's output path."""
     cli = "%s --host 127.0.0.1 --port %s --user %%s" % (s["cli"], s["port"])
+    cli_at = "%s --host 127.0.0.1 --port %%s --user %%s" % s["cli"]
     py = "python3 %s" % s["python_peers"]
     curl = "curl -s --netrc-file %s" % s["netrc"]
     if memory:
@@ -133,8 +136,9 @@ def make_rows(s, wan, memory):
     list_task = "TOP n 0 + LIST n, %d messages, parsed" % len(mixed["manifest"])
     file_b64 = "decode the %.1f MB file (Base64)" % (entry_b64["size"] / 1e6)
     file_qp = "decode the %.1f MB file (quoted-printable text)" % (entry_qp["size"] / 1e6)
-    mpop = ("mpop --host=127.0.0.1 --port=%s --user=large-b64 --auth=user --tls=off --keep=on "
-            "--only-new=off --passwordeval='echo $MAILREADER_PASSWORD' --deliver=mbox,{out} -q" % s["port"])
+    mpop = ("mkdir {out}/cur {out}/new {out}/tmp && mpop --host=127.0.0.1 --port=%s --user=large-b64 --auth=user "
+            "--tls=off --keep=on --only-new=off --received-header=off --passwordeval='echo $MAILREADER_PASSWORD' "
+            "--deliver=maildir,{out} -q" % s["port"])
     decoders = [("GMime", "%s %%s {out}" % s["gmime_save"]),
                 ("Python email", "%s decode-file %%s {out}" % py),
                 ("munpack", "cd {out} && munpack -q -t -C {out} %s >/dev/null"),
@@ -150,7 +154,7 @@ def make_rows(s, wan, memory):
                 "python3 %s %s wan > {out}" % (s["floor"], port),
                 lambda o: check_list(o, wan_box["manifest"], sizes_only=True)),
             Row(wan_list, "mailreader-cli list --tsv",
-                "%s --port %s list --tsv > {out}" % (cli % "wan", port),
+                "%s list --tsv > {out}" % (cli_at % (port, "wan")),
                 lambda o: check_list(o, wan_box["manifest"]), ours=True),
         ]
     rows = [
@@ -159,21 +163,20 @@ def make_rows(s, wan, memory):
             lambda o: check_raw(o, entry_b64)),
         Row(raw_task, "curl over TLS", "%s --cacert %s pop3s://127.0.0.1:%s/1 -o {out}"
             % (curl, s["ca"], s["tls_port"]), lambda o: check_raw(o, entry_b64)),
-        Row(raw_task, "mpop", mpop + " && sed -e '1d' -e 's/^>From /From /' {out} > {out}.eml && mv {out}.eml {out}",
-            lambda o: check_raw(o, entry_b64)),
+        Row(raw_task, "mpop", mpop, lambda o: check_raw_in_maildir(o, entry_b64), is_dir=True),
         Row(raw_task, "Python poplib", "%s retr %s large-b64 1 {out}" % (py, s["port"]),
             lambda o: check_raw(o, entry_b64)),
         Row(raw_task, "mailreader-cli raw 1", "%s raw 1 > {out}" % (cli % "large-b64"),
             lambda o: check_raw(o, entry_b64), ours=True),
-        Row(raw_task, "mailreader-cli raw 1 over TLS", "%s --port %s --tls implicit --ca-file %s raw 1 > {out}"
-            % (cli % "large-b64", s["tls_port"], s["ca"]), lambda o: check_raw(o, entry_b64), ours=True),
+        Row(raw_task, "mailreader-cli raw 1 over TLS", "%s --tls implicit --ca-file %s raw 1 > {out}"
+            % (cli_at % (s["tls_port"], "large-b64"), s["ca"]), lambda o: check_raw(o, entry_b64), ours=True),
         Row(decode_task, "Python poplib + email", "%s retr-decode %s large-b64 1 {out}" % (py, s["port"]),
             lambda o: check_parts(o, entry_b64), is_dir=True),
-        Row(decode_task, "curl | GMime", "%s pop3://127.0.0.1:%s/1 | %s - {out}" % (curl, s["port"], s["gmime_save"]),
+        Row(decode_task, "curl \\| GMime", "%s pop3://127.0.0.1:%s/1 | %s - {out}" % (curl, s["port"], s["gmime_save"]),
             lambda o: check_parts(o, entry_b64), is_dir=True),
-        Row(decode_task, "curl | munpack", "cd {out} && %s pop3://127.0.0.1:%s/1 | munpack -q -t >/dev/null"
+        Row(decode_task, "curl \\| munpack", "cd {out} && %s pop3://127.0.0.1:%s/1 | munpack -q -t >/dev/null"
             % (curl, s["port"]), lambda o: check_parts(o, entry_b64), is_dir=True),
-        Row(decode_task, "curl | ripmime", "%s pop3://127.0.0.1:%s/1 | ripmime -i - -d {out} --no-nameless"
+        Row(decode_task, "curl \\| ripmime", "%s pop3://127.0.0.1:%s/1 | ripmime -i - -d {out} --no-nameless"
             % (curl, s["port"]), lambda o: check_parts(o, entry_b64), is_dir=True),
         Row(decode_task, "mailreader-cli save 1", "%s save 1 {out} > /dev/null" % (cli % "large-b64"),
             lambda o: check_parts(o, entry_b64), is_dir=True, ours=True),
@@ -206,10 +209,14 @@ def run_once(row, out, timeout):
     if row.is_dir:
         os.makedirs(out)
     command = row.command.replace("{out}", out)
-    with open(out + ".log" if not row.is_dir else os.path.join(os.path.dirname(out), "run.log"), "w") as log:
+    # GNU time reports the peak RSS: a child forked from this Python process
+    # would report the parent's as its own.
+    peak_file = out.rstrip("/") + ".rss"
+    log_path = out + ".log" if not row.is_dir else os.path.join(os.path.dirname(out), "run.log")
+    with open(log_path, "w") as log:
         start = time.perf_counter()
-        child = subprocess.Popen(["bash", "-c", command], stdout=log, stderr=subprocess.STDOUT,
-                                 stdin=subprocess.DEVNULL)
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file, "bash", "-c", command],
+                                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         deadline = start + timeout
         while True:
             pid, status, usage = os.wait4(child.pid, os.WNOHANG)
@@ -217,14 +224,16 @@ def run_once(row, out, timeout):
                 break
             if time.perf_counter() > deadline:
                 child.kill()
-                pid, status, usage = os.wait4(child.pid, 0)
+                os.wait4(child.pid, 0)
                 return None
             time.sleep(0.002)
         wall = time.perf_counter() - start
     child.returncode = 0  # reaped above
     if os.waitstatus_to_exitcode(status) != 0:
         return None
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    with open(peak_file) as f:
+        peak_kib = int(f.read().split()[-1])
+    return wall, usage.ru_utime + usage.ru_stime, peak_kib / 1024.0
 
 
 def main():
@@ -255,11 +264,9 @@ def main():
             os.makedirs(os.path.dirname(out), exist_ok=True)
             measured = run_once(row, out, args.timeout)
             result = row.check(out) if measured else "failed (see %s.log)" % out
-            if run == 0:
-                if measured is None:
-                    row.results.append(result)
-                continue
             row.results.append(result)
+            if run == 0:
+                continue
             if measured:
                 wall, cpu, rss = measured
                 row.walls.append(wall)
