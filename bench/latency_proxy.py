@@ -46,7 +46,7 @@ async def pipe(reader, writer, delay):
 
     try:
         await asyncio.gather(receive(), send())
-    except (ConnectionError, asyncio.CancelledError):
+    except (OSError, asyncio.CancelledError):  # the peer went away
         pass
 
 
