@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/common/HeaderText.h"
+#include "app/common/HtmlText.h"
+#include "app/common/TextPartReader.h"
 #include "app/common/Big5Subject.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdEMailAddress.h"
@@ -137,11 +139,62 @@ void BM_AddressesMultiByte(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressesMultiByte)->Apply(Sizes);
 
+// Blanks and then group ends: each ";" asks whether the item so far is blank.
+void BM_AddressesBlankGroups(benchmark::State& state) {
+  const std::string text = Filled(" ", state.range(0) / 2) + Filled(";", state.range(0) / 2);
+  TIdEMailAddressList list;
+  for (auto _ : state) {
+    list.ParseAddresses(text);
+    benchmark::DoNotOptimize(list.Count());
+  }
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_AddressesBlankGroups)->Apply(Sizes);
+
 void BM_HeaderToUtf8(benchmark::State& state) {
   const std::string text = Filled("=?big5?b?pKSk5Q==?= =?utf-8?q?caf=C3=A9?= plain ", state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
   CountBytes(state, text.size());
 }
 BENCHMARK(BM_HeaderToUtf8)->Apply(Sizes);
+
+// Words that never decode (an empty charset) all share the one "?=" at the end.
+void BM_HeaderToUtf8SharedClose(benchmark::State& state) {
+  const std::string text = Filled("=??Q?a", state.range(0)) + "?=";
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_HeaderToUtf8SharedClose)->Apply(Sizes);
+
+// The text of HTML made of "&" alone, and of references that never close:
+// each "&" looks only a bounded way ahead for its ";".
+void BM_HtmlAmpersands(benchmark::State& state) {
+  const std::string html = Filled("&", state.range(0)) + ";";
+  for (auto _ : state) benchmark::DoNotOptimize(HtmlToTextLines(html));
+  CountBytes(state, html.size());
+}
+BENCHMARK(BM_HtmlAmpersands)->Apply(Sizes);
+
+void BM_HtmlOpenMarkup(benchmark::State& state) {
+  const std::string html = Filled("<p a='>'>&amp<!--x-- <style>a</styl", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(HtmlToTextLines(html));
+  CountBytes(state, html.size());
+}
+BENCHMARK(BM_HtmlOpenMarkup)->Apply(Sizes);
+
+// One line of Big5 characters read as display text: converted and cut into
+// pieces as it streams, never held whole.
+void BM_TextReaderOneLine(benchmark::State& state) {
+  const std::string text = Filled("\xA4\xA4", state.range(0));
+  for (auto _ : state) {
+    TTextPartReader::TSource source;
+    source.Bytes = text;
+    TTextPartReader reader(std::move(source), "text/plain; charset=big5");
+    TTextLinePiece piece;
+    while (reader.Next(piece)) benchmark::DoNotOptimize(piece.Text.data());
+  }
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_TextReaderOneLine)->Apply(Sizes);
 
 }  // namespace

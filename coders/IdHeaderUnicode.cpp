@@ -6,6 +6,7 @@
 #include "coders/IdCoderMIME.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdRememberedSearch.h"
 #include "platform/IdCharset.h"
 
 namespace {
@@ -32,29 +33,26 @@ std::optional<std::string> DecodeB(std::string_view text) {
   }
 }
 
-// Where a search for the closing "?=" found none: no word can close after
-// that, so a value full of unterminated words is not searched to its end for
-// each of them.
-struct TFailedSearches {
-  std::size_t NoCloseFrom = std::string_view::npos;
+// The marks of the words are searched from left to right with remembered
+// answers: candidates that share one far "?=" (or none at all) cost one
+// search between them, not one each.
+struct TWordMarkSearch {
+  TRememberedSearch Question{"?"};
+  TRememberedSearch Close{"?="};
 };
 
 // Reads the encoded word starting at pos ("=?"); on success appends its piece
 // and moves pos past its "?=".
 bool ReadEncodedWord(std::string_view value, std::size_t& pos, std::vector<TPiece>& pieces,
-                     TFailedSearches& failed) {
-  const std::size_t charsetEnd = value.find('?', pos + 2);
+                     TWordMarkSearch& search) {
+  const std::size_t charsetEnd = search.Question.Find(value, pos + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= value.size() || value[charsetEnd + 2] != '?')
     return false;
   const char encoding = value[charsetEnd + 1];
   if (encoding != 'B' && encoding != 'b' && encoding != 'Q' && encoding != 'q') return false;
   const std::size_t textStart = charsetEnd + 3;
-  if (textStart >= failed.NoCloseFrom) return false;
-  const std::size_t textEnd = value.find("?=", textStart);
-  if (textEnd == std::string_view::npos) {
-    failed.NoCloseFrom = textStart;
-    return false;
-  }
+  const std::size_t textEnd = search.Close.Find(value, textStart);
+  if (textEnd == std::string_view::npos) return false;
   std::string_view charset = value.substr(pos + 2, charsetEnd - pos - 2);
   charset = charset.substr(0, charset.find('*'));
   const std::string_view text = value.substr(textStart, textEnd - textStart);
@@ -72,10 +70,10 @@ void AppendPlain(std::vector<TPiece>& pieces, char c) {
 
 std::vector<TPiece> SplitPieces(std::string_view value) {
   std::vector<TPiece> pieces;
-  TFailedSearches failed;
+  TWordMarkSearch search;
   std::size_t pos = 0;
   while (pos < value.size()) {
-    if (value.compare(pos, 2, "=?") == 0 && ReadEncodedWord(value, pos, pieces, failed)) continue;
+    if (value.compare(pos, 2, "=?") == 0 && ReadEncodedWord(value, pos, pieces, search)) continue;
     AppendPlain(pieces, value[pos++]);
   }
   return pieces;
