@@ -158,13 +158,36 @@ void BM_HeaderToUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaderToUtf8)->Apply(Sizes);
 
-// Words that never decode (an empty charset) all share the one "?=" at the end.
-void BM_HeaderToUtf8SharedClose(benchmark::State& state) {
-  const std::string text = Filled("=??Q?a", state.range(0)) + "?=";
+// Words that never decode all share the one "?=" at the end: an empty
+// charset, or Base64 with one character too many (each word's text holds
+// 4k + 1 of them).
+void HeaderToUtf8SharedClose(benchmark::State& state, const std::string& word) {
+  const std::string text = Filled(word, state.range(0)) + "?=";
   for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
   CountBytes(state, text.size());
 }
+void BM_HeaderToUtf8SharedClose(benchmark::State& state) { HeaderToUtf8SharedClose(state, "=??Q?a"); }
 BENCHMARK(BM_HeaderToUtf8SharedClose)->Apply(Sizes);
+// Words in forty charsets by turns: each charset's converter is opened once,
+// not once per word.
+void BM_HeaderToUtf8ManyCharsets(benchmark::State& state) {
+  static constexpr const char* kCharsets[] = {
+      "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6", "iso-8859-7",
+      "iso-8859-8", "iso-8859-9", "iso-8859-10", "iso-8859-13", "iso-8859-14", "iso-8859-15", "iso-8859-16",
+      "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
+      "windows-1256", "windows-1257", "windows-1258", "koi8-r", "koi8-u", "big5", "gbk", "shift_jis",
+      "euc-jp", "euc-kr", "cp850", "cp437", "cp866", "tis-620", "utf-16", "utf-7", "macintosh", "cp949",
+      "gb18030", "iso-2022-jp"};
+  std::string text;
+  for (std::size_t i = 0; static_cast<std::int64_t>(text.size()) < state.range(0); ++i)
+    text += std::string("=?") + kCharsets[i % std::size(kCharsets)] + "?q?a?= x ";
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_HeaderToUtf8ManyCharsets)->Apply(Sizes);
+
+void BM_HeaderToUtf8SharedCloseBase64(benchmark::State& state) { HeaderToUtf8SharedClose(state, "=?ab?B?a"); }
+BENCHMARK(BM_HeaderToUtf8SharedCloseBase64)->Apply(Sizes);
 
 // The text of HTML made of "&" alone, and of references that never close:
 // each "&" looks only a bounded way ahead for its ";".

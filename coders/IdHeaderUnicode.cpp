@@ -18,12 +18,14 @@ struct TPiece {
   std::string Bytes;
 };
 
+bool IsBase64Character(char c) { return Base64Alphabet.find(c) != std::string_view::npos; }
+
 // As lenient as common readers: characters outside the alphabet are skipped
 // and missing padding is added; one character too many cannot be decoded.
 std::optional<std::string> DecodeB(std::string_view text) {
   std::string padded;
   for (char c : text)
-    if (Base64Alphabet.find(c) != std::string_view::npos) padded += c;
+    if (IsBase64Character(c)) padded += c;
   if (padded.size() % 4 == 1) return std::nullopt;
   while (padded.size() % 4 != 0) padded += '=';
   try {
@@ -33,12 +35,28 @@ std::optional<std::string> DecodeB(std::string_view text) {
   }
 }
 
+// How many Base64 characters the value holds before a position, asked at
+// positions that never go back: a cursor counts each byte once.
+class TBase64Count {
+public:
+  std::size_t Before(std::string_view value, std::size_t end) {
+    for (; at_ < end; ++at_) count_ += IsBase64Character(value[at_]) ? 1 : 0;
+    return count_;
+  }
+
+private:
+  std::size_t at_ = 0, count_ = 0;
+};
+
 // The marks of the words are searched from left to right with remembered
 // answers: candidates that share one far "?=" (or none at all) cost one
-// search between them, not one each.
+// search between them, not one each. A word that is not decoded costs no
+// more: its charset is looked at first, and whether its Base64 has one
+// character too many is counted, not decoded.
 struct TWordMarkSearch {
   TRememberedSearch Question{"?"};
   TRememberedSearch Close{"?="};
+  TBase64Count BeforeText, BeforeClose;
 };
 
 // Reads the encoded word starting at pos ("=?"); on success appends its piece
@@ -55,9 +73,13 @@ bool ReadEncodedWord(std::string_view value, std::size_t& pos, std::vector<TPiec
   if (textEnd == std::string_view::npos) return false;
   std::string_view charset = value.substr(pos + 2, charsetEnd - pos - 2);
   charset = charset.substr(0, charset.find('*'));
+  if (charset.empty()) return false;
+  const bool q = encoding == 'Q' || encoding == 'q';
+  const std::size_t base64 = search.BeforeClose.Before(value, textEnd) - search.BeforeText.Before(value, textStart);
+  if (!q && base64 % 4 == 1) return false;  // DecodeB would refuse it
   const std::string_view text = value.substr(textStart, textEnd - textStart);
-  std::optional<std::string> bytes = (encoding == 'Q' || encoding == 'q') ? DecodeQ(text) : DecodeB(text);
-  if (!bytes || charset.empty()) return false;
+  std::optional<std::string> bytes = q ? DecodeQ(text) : DecodeB(text);
+  if (!bytes) return false;
   pieces.push_back({true, Smalls(charset), std::move(*bytes)});
   pos = textEnd + 2;
   return true;

@@ -106,15 +106,22 @@ std::string AsciiOnly(std::string_view text, std::string_view replacement) {
 }
 
 // iconv_open loads the module of a charset and iconv_close unloads it again
-// (mapping and unmapping a shared object); a mailbox list converts thousands
-// of values, so each converter is opened once and kept for the thread.
+// (mapping and unmapping a shared object, milliseconds each time); a mailbox
+// list converts thousands of values, and one header may name a new charset
+// in every word. So each usable converter is opened once and kept for the
+// thread, for as many names as iconv knows (about 1200): however many
+// charsets the messages name, no module is loaded twice. A name iconv does
+// not know costs little to try and is not kept.
 TCharsetConverter& ConverterFor(const char* to, const char* from) {
-  constexpr std::size_t kMostKept = 32;  // charset names come from the messages: keep few
+  constexpr std::size_t kMostKept = 4096;
   thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<TCharsetConverter>> converters;
-  if (converters.size() >= kMostKept && converters.find({to, from}) == converters.end()) converters.clear();
-  std::unique_ptr<TCharsetConverter>& converter = converters[{to, from}];
-  if (!converter) converter = std::make_unique<TCharsetConverter>(to, from);
-  return *converter;
+  thread_local TCharsetConverter unusable("", "mailreader: no such charset");
+  const auto found = converters.find({to, from});
+  if (found != converters.end()) return *found->second;
+  auto converter = std::make_unique<TCharsetConverter>(to, from);
+  if (!converter->Usable()) return unusable;
+  if (converters.size() >= kMostKept) converters.erase(converters.begin());
+  return *converters.emplace(std::make_pair(to, from), std::move(converter)).first->second;
 }
 
 std::string Convert(const char* to, const char* from, std::string_view text, std::string_view replacement) {
@@ -270,8 +277,10 @@ public:
 };
 
 TIdCharsetDecoder::TIdCharsetDecoder(std::string_view charset) {
-  const std::string name = IconvCharsetName(charset);
-  converter_ = std::make_unique<TConverter>("UTF-8", name.empty() ? "UTF-8" : name.c_str());
+  std::string name = IconvCharsetName(charset);
+  if (name.empty()) name = "UTF-8";
+  ConverterFor("UTF-8", name.c_str());  // the kept converter keeps the module loaded
+  converter_ = std::make_unique<TConverter>("UTF-8", name.c_str());
 }
 
 TIdCharsetDecoder::~TIdCharsetDecoder() = default;
