@@ -13,6 +13,7 @@
 
 #include "app/common/HeaderText.h"
 #include "app/common/HtmlText.h"
+#include "app/common/SavedFileName.h"
 #include "app/common/TextPartReader.h"
 #include "app/common/Big5Subject.h"
 #include "headers/IdCoderHeader.h"
@@ -204,6 +205,14 @@ void BM_HtmlOpenMarkup(benchmark::State& state) {
   CountBytes(state, html.size());
 }
 BENCHMARK(BM_HtmlOpenMarkup)->Apply(Sizes);
+
+// A suggested file name of dots: every ".." goes, in one pass.
+void BM_SavedNameOfDots(benchmark::State& state) {
+  const std::string name = Filled(".", state.range(0)) + "x";
+  for (auto _ : state) benchmark::DoNotOptimize(SafeFileName(name));
+  CountBytes(state, name.size());
+}
+BENCHMARK(BM_SavedNameOfDots)->Apply(Sizes);
 
 // One line of Big5 characters read as display text: converted and cut into
 // pieces as it streams, never held whole.
