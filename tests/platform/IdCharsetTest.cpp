@@ -142,6 +142,7 @@ TEST(CharsetConversion, Utf8CharacterAtTheFront) {
   }
   EXPECT_EQ("\xEF\xBF\xBD", EncodeUtf8(0xD800));    // a surrogate has no UTF-8 form
   EXPECT_EQ("\xEF\xBF\xBD", EncodeUtf8(0x110000));  // nor has a code above U+10FFFF
+}
 
 // A text converted in blocks of every small size gives what the whole
 // text gives: a character cut by a block edge waits for the next block.
