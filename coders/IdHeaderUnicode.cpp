@@ -129,3 +129,8 @@ std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallback
     out += piece.Encoded ? CharsetToUtf8(piece.Bytes, piece.Charset) : PlainToUtf8(piece.Bytes, fallbackCharset);
   return out;
 }
+
+std::string HeaderToUtf8WithoutGuess(std::string_view value, std::string_view charset) {
+  if (!IconvCharsetName(charset).empty()) return DecodeHeaderToUtf8(value, charset);
+  return IsValidUtf8(value) ? DecodeHeaderToUtf8(value, "UTF-8") : std::string();
+}

@@ -85,16 +85,16 @@ TNameParameter FindName(std::string_view contentType, std::string_view contentDi
   return {};
 }
 
-// The UTF-8 form of a name's bytes: in its RFC 2231 charset; else its
-// encoded words decoded, and other bytes read as UTF-8 when they are, else in
-// the charset of the part (or of the message), else as Big5 (the reader's
-// own charset).
+// The UTF-8 form of a name's bytes where the message tells it: in its RFC
+// 2231 charset; else its encoded words decoded and other bytes read in the
+// charset of the part (or of the message), or taken as UTF-8 when they are.
+// Empty for 8-bit bytes in no charset: the front end reads SuggestedName
+// with the fallback charset the user chose.
 std::string NameToUtf8(const TIdHeaderParameter& name, std::string_view contentType, const TIdMessage& message) {
   if (name.Extended && !name.Charset.empty()) return CharsetToUtf8(name.Value, name.Charset);
   std::string charset = CharsetOf(contentType);
-  if (charset.empty() || IconvCharsetName(charset).empty()) charset = message.CharSet;
-  if (charset.empty() || IconvCharsetName(charset).empty()) charset = "BIG5";
-  return DecodeHeaderToUtf8(name.Value, charset);
+  if (IconvCharsetName(charset).empty()) charset = message.CharSet;
+  return HeaderToUtf8WithoutGuess(name.Value, charset);
 }
 
 // Passes bytes on, holding back a CR LF at the end of what came so far, and

@@ -274,7 +274,8 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadAttachmentPart(TIdMessa
   part.SetContentTransfer(decoder->HeaderValue("Content-Transfer-Encoding"));
   part.SetContentDisposition(decoder->HeaderValue("Content-Disposition"));
   part.SuggestedName = decoder->FileName;
-  part.SuggestedNameUtf8 = decoder->FileNameUtf8.empty() ? DecodeHeaderToUtf8(decoder->FileName) : decoder->FileNameUtf8;
+  part.SuggestedNameUtf8 =
+      decoder->FileNameUtf8.empty() ? HeaderToUtf8WithoutGuess(decoder->FileName, {}) : decoder->FileNameUtf8;
   part.SavedFilePath = path;
   return next;
 }

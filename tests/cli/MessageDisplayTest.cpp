@@ -207,6 +207,28 @@ TEST(DisplayBody, TheMessageIsThePlainAlternativeElseTheHtmlText) {
   }
 }
 
+// A name in 8-bit bytes that no charset claims is read, as the subject is,
+// in the fallback charset the user set, not in one reception guessed; a name
+// whose charset the message gives does not depend on the setting.
+TEST(DisplayAttachment, NameInNoCharsetIsReadInTheFallbackCharset) {
+  ScopedTempDir temp;
+  const std::string text = "Subject: caf\xE9\nContent-Type: multipart/mixed; boundary=b1\n\n"
+                           "--b1\nContent-Type: application/octet-stream; name=\"caf\xE9.txt\"\n\nx\n"
+                           "--b1\nContent-Type: application/octet-stream; name*=utf-8''%E6%96%87.txt\n\ny\n--b1--\n";
+  TIdMessage message;
+  Receive(text, message);
+  ASSERT_EQ(2, message.Parts.Count());
+  const auto* unclaimed = message.Parts.ItemAs<TIdAttachment>(0);
+  const auto* declared = message.Parts.ItemAs<TIdAttachment>(1);
+  ASSERT_TRUE(unclaimed != nullptr && declared != nullptr);
+  SetFallbackCharset("ISO-8859-1");
+  EXPECT_EQ("caf\xC3\xA9", SubjectText(message));
+  EXPECT_EQ("caf\xC3\xA9.txt", AttachmentNameText(*unclaimed));
+  EXPECT_EQ("\xE6\x96\x87.txt", AttachmentNameText(*declared));
+  SetFallbackCharset("");
+  EXPECT_EQ("\xE6\x96\x87.txt", AttachmentNameText(*declared));
+}
+
 TEST(DisplayDate, DayAndMinuteInTheLocalZone) {
   EXPECT_EQ("2026-12-16 01:15", DateTimeText(EncodeDate(2026, 12, 16) + EncodeTime(1, 15, 59)));
   EXPECT_EQ("2027-01-02 23:05", DateTimeText(EncodeDate(2027, 1, 2) + EncodeTime(23, 5, 0)));
