@@ -1,17 +1,25 @@
 #include "pop3/IdPOP3Listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <unordered_map>
 #include <vector>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
 
 namespace {
+
+// A text from outside shown in a row, cut to most bytes and marked so.
+std::string Cut(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return std::string(text);
+  return std::string(text.substr(0, most)) + "...";
+}
 
 // The bytes of the commands sent and not yet answered, oldest first.
 class TCommandWindow {
@@ -39,17 +47,48 @@ private:
   std::deque<std::size_t> commands_;
 };
 
-// One line of the LIST answer: a size, or why there is none.
-struct TListedSize {
-  int Size = -1;
-  std::string Error;
-};
+// The LIST answer, kept compactly while it is read: one number per message
+// (for messages 1 to kMaxListedSizes), so a long answer costs four bytes a
+// message, not its lines.
+class TListedSizes {
+public:
+  // Keeps what the line says of message number (1 to the STAT count).
+  void Set(int number, int size) {
+    Highest = std::max(Highest, number);
+    if (number > kMaxListedSizes) return;
+    if (static_cast<std::size_t>(number) > sizes_.size()) sizes_.resize(static_cast<std::size_t>(number), kUnknown);
+    sizes_[static_cast<std::size_t>(number) - 1] = size;
+  }
+  // A size the server cannot mean (negative, beyond 32 bits); its text is
+  // kept, cut, for the first kMaxKeptSizeTexts such lines.
+  void SetImpossible(int number, std::string_view sizeText) {
+    Set(number, kImpossible);
+    if (number > kMaxListedSizes || impossibleTexts_.size() >= kMaxKeptSizeTexts) return;
+    impossibleTexts_[number] = Cut(sizeText, kMaxShownSizeBytes);
+  }
+  // The size and the error of a row.
+  void Apply(TIdListedMessage& row) const {
+    if (row.Number > static_cast<int>(sizes_.size())) return;
+    const int size = sizes_[static_cast<std::size_t>(row.Number) - 1];
+    if (size != kImpossible) {
+      row.Size = size;
+      return;
+    }
+    if (!row.Error.empty()) return;
+    const auto text = impossibleTexts_.find(row.Number);
+    row.Error = Format(RSIdText::POP3ImpossibleSize, text != impossibleTexts_.end() ? text->second.c_str() : "...");
+  }
 
-// The multi-line LIST answer, by message number.
-struct TListedSizes {
-  std::unordered_map<int, TListedSize> ByNumber;
   int Highest = 0;
   std::string Refusal;  // the server's text when it refused LIST
+
+private:
+  static constexpr int kUnknown = -1;
+  static constexpr int kImpossible = -2;
+  static constexpr std::size_t kMaxKeptSizeTexts = 1024;
+
+  std::vector<std::int32_t> sizes_;
+  std::unordered_map<int, std::string> impossibleTexts_;
 };
 
 bool IsDecimal(std::string_view text) {
@@ -60,45 +99,48 @@ bool IsDecimal(std::string_view text) {
   return true;
 }
 
-// "n size [more]" (RFC 1939 scan listing). A size that is not a number is
-// unknown (-1), as MessageSize has it; a number that is negative or beyond
-// 32 bits is the server's error. Returns false for a line without a usable
-// message number.
-bool ParseListLine(const std::string& line, int& number, TListedSize& entry) {
+// "n size [more]" (RFC 1939 scan listing) for a message 1 to count. A size
+// that is not a number is unknown (-1), as MessageSize has it; a number that
+// is negative or beyond 32 bits is the server's error. A line without a
+// usable message number, or one beyond count, says nothing.
+void ParseListLine(const std::string& line, int count, TListedSizes& sizes) {
   std::string rest = Trim(line);
   const std::string numberText = TakeUntil(rest, " ", true);
-  if (!IsDecimal(numberText)) return false;
-  number = IntOrDefault(numberText, 0);
-  if (number <= 0) return false;
+  if (!IsDecimal(numberText)) return;
+  const int number = IntOrDefault(numberText, 0);
+  if (number <= 0 || number > count) return;
   const std::string sizeText = TakeUntil(rest, " ", true);
-  if (!IsDecimal(sizeText)) return true;
+  if (!IsDecimal(sizeText)) {
+    sizes.Set(number, -1);
+    return;
+  }
   // Decimal digits that give no value of 0 or more: negative or too large.
   const int size = IntOrDefault(sizeText, -1);
-  if (size < 0) {
-    entry.Error = Format(RSIdText::POP3ImpossibleSize, sizeText.c_str());
-    return true;
-  }
-  entry.Size = size;
-  return true;
+  if (size < 0)
+    sizes.SetImpossible(number, sizeText);
+  else
+    sizes.Set(number, size);
 }
 
 std::string RefusalText(const TIdPOP3& pop3) {
   const std::string text = Trim(pop3.LastReply().Text().Text());
-  return text.empty() ? std::string("-ERR") : text;
+  return text.empty() ? std::string("-ERR") : Cut(text, kMaxRowErrorBytes);
 }
 
+// A line is read and parsed at a time. An answer longer than the mailbox
+// STAT gave (with a margin for repeated lines) is no listing of it: reading
+// on could take for ever before the first row.
 TListedSizes ReadSizes(TIdPOP3& pop3, int count) {
   TListedSizes sizes;
   if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
     sizes.Refusal = RefusalText(pop3);
     return sizes;
   }
+  const std::size_t mostLines = static_cast<std::size_t>(count) + kListLinesMargin;
+  std::size_t lines = 0;
   for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
-    int number = 0;
-    TListedSize entry;
-    if (!ParseListLine(line, number, entry) || number > count) continue;
-    sizes.Highest = std::max(sizes.Highest, number);
-    sizes.ByNumber[number] = std::move(entry);
+    if (++lines > mostLines) throw EIdException(RSIdText::POP3ListBeyondCount);
+    ParseListLine(line, count, sizes);
   }
   return sizes;
 }
@@ -115,10 +157,7 @@ void ApplySize(const TListedSizes& sizes, TIdListedMessage& row, bool asked) {
     if (row.Error.empty()) row.Error = sizes.Refusal;
     return;
   }
-  const auto found = sizes.ByNumber.find(row.Number);
-  if (found == sizes.ByNumber.end()) return;
-  row.Size = found->second.Size;
-  if (row.Error.empty()) row.Error = found->second.Error;
+  sizes.Apply(row);
 }
 
 // The answer to TOP number 0. A refusal or fields that cannot be applied fail
@@ -136,7 +175,7 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
   try {
     message.ApplyHeaders();
   } catch (const std::exception& e) {
-    row.Error = e.what();
+    row.Error = Cut(e.what(), kMaxRowErrorBytes);
   }
   return row;
 }

@@ -25,13 +25,21 @@
 //   - header fields that cannot be applied: that failure's text; the raw
 //     header lines are kept.
 //   - a LIST line with a negative size or one beyond 32 bits: "Server
-//     error: a size of <size> octets is impossible"; Size -1. A size that is
-//     not a number is not a failure: Size -1, as MessageSize gives for it.
+//     error: a size of <size> octets is impossible" (the size cut to
+//     kMaxShownSizeBytes, then "..."); Size -1. A size that is not a number
+//     is not a failure: Size -1, as MessageSize gives for it.
 //   - LIST refused: every row carries the server's text; Size -1.
+// Texts from the server are cut to kMaxRowErrorBytes (headers/IdBudget.h).
+//
+// The LIST answer is read a line at a time into one number per message
+// (sizes of messages beyond kMaxListedSizes are not kept: Size -1); lines
+// for numbers beyond the STAT count are passed over.
 // The whole listing fails (the exception passes on) when the session does:
 // connection failures, a reply tagged neither "+OK" nor "-ERR", an exception
 // from onRow, and a STAT count above every message number the LIST answer
-// gave: EIdException "Message count in STAT reply beyond LIST reply". When
+// gave: EIdException "Message count in STAT reply beyond LIST reply", and a
+// LIST answer of more lines than the count and kListLinesMargin:
+// EIdException "LIST reply longer than the STAT count". When
 // commands are still in flight at that moment, the connection is out of
 // step with the server and is closed first (no QUIT), so the next command
 // fails clearly and connecting again works.

@@ -8,6 +8,10 @@
 
 namespace {
 
+// SIGQUIT ends the process as the others do (with a core dump where those
+// are made): a partial file left behind would look like a saved one.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // Written before the descriptor is published; the handler reads them only
 // when the descriptor is set.
 termios gTerminalSettings{};
@@ -33,8 +37,8 @@ void InstallEndingSignalHandlers() {
   ending.sa_handler = OnEndingSignal;
   ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending.sa_mask, signal);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &ending, nullptr);
+  for (const int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
+  for (const int signal : kEndingSignals) sigaction(signal, &ending, nullptr);
 }
 
 void RestoreTerminalOnSignal(int fd, const termios& settings) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the command line does when SIGINT, SIGTERM or SIGHUP ends it: remove
+// What the command line does when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it: remove
 // the command's temporary files (platform/IdTempFile.h), give the terminal
 // back its settings when the password prompt had turned echo off, then end
 // as the signal ends a process. SIGPIPE is ignored, so that a reader that

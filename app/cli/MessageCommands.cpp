@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/cli/AttachmentSaver.h"
 #include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
+#include "app/cli/JsonWriter.h"
 #include "app/cli/MailboxList.h"
 #include "app/cli/MessageFile.h"
 #include "app/cli/MessageView.h"
@@ -26,12 +29,23 @@
 
 namespace {
 
+// The size LIST n gives for the bar; 0 (unknown: the bar counts what came)
+// when the server gives none or refuses LIST n, which is no reason to fail
+// the download.
+std::int64_t ProgressTotal(TIdPOP3& pop3, int number) {
+  try {
+    return std::max(0, pop3.MessageSize(number));
+  } catch (const EIdProtocolReplyError&) {
+    return 0;
+  }
+}
+
 // A bar on standard error fed by the connection's read work, when that is a
-// terminal; the size comes from LIST n.
+// terminal; the size comes from LIST n when the server gives it.
 class TRetrieveProgress {
 public:
   TRetrieveProgress(TIdPOP3& pop3, int number)
-      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? pop3.MessageSize(number) : 0) {
+      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? ProgressTotal(pop3, number) : 0) {
     pop3_.OnWork = [this](TIdComponent&, TWorkMode mode, std::int64_t count) {
       if (mode == wmRead) bar_.Update(count);
     };
@@ -93,12 +107,14 @@ void KeepOrHideFiles(bool keep, TMessageView& view) {
   }
 }
 
-// The rows of list in the chosen form, each as it comes (JSON: one array at
-// the end); a row that failed also puts its reason on err.
+// The rows of list in the chosen form, each written as it comes (JSON: the
+// elements of one array); a row that failed also puts its reason on err.
 class TListPrinter {
 public:
   TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+      : options_(options), out_(out), err_(err), json_(out) {
+    if (options_.Json) json_.BeginArray();
+  }
 
   void Print(const TIdListedMessage& listed) {
     const std::string& error = listed.Error;
@@ -107,7 +123,7 @@ public:
     } else {
       const TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
       if (options_.Json)
-        AddJson(row, error);
+        WriteJsonRow(row, error);
       else
         WriteListLine(out_, row);
     }
@@ -117,23 +133,25 @@ public:
     ++failed_;
     err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
   }
-  // Writes the JSON array of the rows printed so far.
+  // Ends the JSON array of the rows printed so far.
   void End() {
-    if (options_.Json) WriteJson(out_, rows_);
+    if (!options_.Json) return;
+    json_.EndArray();
+    json_.EndDocument();
   }
   int Failed() const { return failed_; }
 
 private:
-  void AddJson(const TListRow& row, const std::string& error) {
+  void WriteJsonRow(const TListRow& row, const std::string& error) {
     nlohmann::json json = ListRowJson(row);
     if (!error.empty()) json["error"] = Big5ToUtf8(error);
-    rows_.push_back(std::move(json));
+    json_.Value(json);
   }
 
   const TCliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  nlohmann::json rows_ = nlohmann::json::array();
+  TJsonWriter json_;
   int failed_ = 0;
 };
 

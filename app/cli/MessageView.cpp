@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/cli/JsonWriter.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
@@ -28,25 +29,38 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
-// The JSON array of a text held in a file, written between the two halves
-// of the rest of the document, at the indentation of its key.
-void WriteJsonLines(std::ostream& out, const TIdMessage& message, const TIdText& text, const std::string& indent) {
-  bool first = true;
+// The lines of a text held in a file as a JSON array, each line one string
+// however the blocks of the file cut it.
+void WriteFileLines(TJsonWriter& json, const TIdMessage& message, const TIdText& text) {
+  json.BeginArray();
+  bool inLine = false;
   ForEachTextRun(message, text, [&](std::string_view run) {
     for (std::size_t start = 0; start < run.size();) {
-      const std::size_t end = std::min(run.size(), run.find('\n', start));
-      out << (first ? "[\n" : ",\n") << indent << "  "
-          << nlohmann::json(std::string(run.substr(start, end - start)))
-                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      first = false;
+      const std::size_t end = run.find('\n', start);
+      if (!inLine) json.BeginString();
+      inLine = true;
+      json.StringPiece(run.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      if (end == std::string_view::npos) break;
+      json.EndString();
+      inLine = false;
       start = end + 1;
     }
   });
-  out << (first ? "[]" : "\n" + indent + "]");
+  if (inLine) json.EndString();
+  json.EndArray();
 }
 
-// A string no text holds, standing in the document for a streamed array.
-std::string Placeholder(std::size_t n) { return "\x01mailreader-lines-" + std::to_string(n) + "\x01"; }
+// The lines of a text: from its file when it is held in one.
+void WriteLines(TJsonWriter& json, const TIdMessage& message, const TIdText* file,
+                const std::vector<std::string>& lines) {
+  if (file != nullptr) {
+    WriteFileLines(json, message, *file);
+    return;
+  }
+  json.BeginArray();
+  for (const std::string& line : lines) json.Value(line);
+  json.EndArray();
+}
 
 TPartView AttachmentView(const TIdAttachment& attachment) {
   TPartView view;
@@ -98,50 +112,33 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
   }
 }
 
-nlohmann::json MessageJson(const TMessageView& view) {
-  nlohmann::json parts = nlohmann::json::array();
-  for (const TPartView& part : view.Parts) {
-    nlohmann::json entry = {{"kind", part.Attachment ? "attachment" : "text"},
-                            {"content_type", part.ContentType},
-                            {"name", part.Name},
-                            {"path", part.Path},
-                            {"size", part.Size}};
-    if (!part.Attachment) entry["lines"] = part.Lines;
-    parts.push_back(std::move(entry));
-  }
-  return {{"subject", view.Subject},
-          {"from", view.From},
-          {"date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date)},
-          {"body", view.Body},
-          {"parts", parts},
-          {"subject_raw", view.SubjectRaw},
-          {"from_raw", view.FromRaw}};
-}
-
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
-  // The document with a placeholder for each array held in a file; the
-  // arrays are streamed where their placeholders stand.
-  std::vector<const TIdText*> files;
-  nlohmann::json document = MessageJson(view);
-  if (view.BodyFile != nullptr) {
-    document["body"] = Placeholder(files.size());
-    files.push_back(view.BodyFile);
+  // The members sorted by key, as every object WriteJson writes.
+  TJsonWriter json(out);
+  json.BeginObject();
+  json.Key("body");
+  WriteLines(json, *view.Message, view.BodyFile, view.Body);
+  json.Member("date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date));
+  json.Member("from", view.From);
+  json.Member("from_raw", view.FromRaw);
+  json.Key("parts");
+  json.BeginArray();
+  for (const TPartView& part : view.Parts) {
+    json.BeginObject();
+    json.Member("content_type", part.ContentType);
+    json.Member("kind", part.Attachment ? "attachment" : "text");
+    if (!part.Attachment) {
+      json.Key("lines");
+      WriteLines(json, *view.Message, part.File, part.Lines);
+    }
+    json.Member("name", part.Name);
+    json.Member("path", part.Path);
+    json.Member("size", part.Size);
+    json.EndObject();
   }
-  for (std::size_t i = 0; i < view.Parts.size(); ++i) {
-    if (view.Parts[i].File == nullptr) continue;
-    document["parts"][i]["lines"] = Placeholder(files.size());
-    files.push_back(view.Parts[i].File);
-  }
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::size_t from = 0;
-  for (std::size_t n = 0; n < files.size(); ++n) {
-    const std::string quoted = nlohmann::json(Placeholder(n)).dump();
-    const std::size_t at = text.find(quoted, from);
-    const std::size_t lineStart = text.rfind('\n', at) + 1;
-    const std::size_t keyIndent = text.find_first_not_of(' ', lineStart) - lineStart;
-    out << text.substr(from, at - from);
-    WriteJsonLines(out, *view.Message, *files[n], std::string(keyIndent, ' '));
-    from = at + quoted.size();
-  }
-  out << text.substr(from);
+  json.EndArray();
+  json.Member("subject", view.Subject);
+  json.Member("subject_raw", view.SubjectRaw);
+  json.EndObject();
+  json.EndDocument();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "support/Pop3Sessions.h"
@@ -145,6 +146,23 @@ TEST_F(Listing, TheServersSizesFailTheirRowOnly) {
   EXPECT_EQ("", server.Finish());
 }
 
+// A row's error names what the server sent only up to a short length.
+TEST_F(Listing, ServerTextsInARowAreCut) {
+  const std::string longText(3 * kMaxRowErrorBytes, 'e');
+  const std::string longSize = "-" + std::string(3 * kMaxShownSizeBytes, '7');
+  ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
+      Expect("LIST"), Say("+OK\r\n1 5\r\n2 " + longSize + "\r\n.\r\n"),
+      Expect(Top(1)), Say("-ERR " + longText + "\r\n"), Expect(Top(2)), Say(Header(2)), Expect("QUIT")}}));
+  Open(server);
+  List(2);
+  EXPECT_EQ(rows, (std::vector<Row>{
+                      {1, 5, "", longText.substr(0, kMaxRowErrorBytes) + "..."},
+                      {2, -1, "message 2",
+                       "Server error: a size of " + longSize.substr(0, kMaxShownSizeBytes) + "... octets is impossible"}}));
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
 TEST_F(Listing, RefusedListFailsEveryRowAndTheListingGoesOn) {
   ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
       Expect("LIST"), Say("-ERR busy\r\n"), Expect(Top(1)), Say(Header(1)), Expect(Top(2)), Say(Header(2)),
@@ -186,6 +204,9 @@ TEST_F(Listing, SessionFailuresEndTheListingAndReconnectingWorks) {
       {"count beyond the list", kPipelining,
        {Expect("LIST"), Expect(Top(1)), Expect(Top(2)), Expect(Top(3)), Say(ListAnswer(2)), AwaitClose()},
        "Message count in STAT reply beyond LIST reply", 0},
+      {"list longer than the count and its margin", "-ERR\r\n",
+       {Expect("LIST"), Say(ListAnswer(3 + static_cast<int>(kListLinesMargin) + 1)), AwaitClose()},
+       "LIST reply longer than the STAT count", 0},
       {"unrecognised answer", "-ERR\r\n",
        {Expect("LIST"), Say(ListAnswer(3)), Expect(Top(1)), Say("+NO such\r\n"), AwaitClose()},
        "Unrecognized POP3 Response Header:\n\"such\r\n\"", 0},
