@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "headers/IdException.h"
 #include "support/MessageFixtures.h"
 
 namespace {
@@ -126,13 +127,18 @@ TEST_F(TempFileRegistry, ASignalOnAnotherThreadLeavesNoFileBehind) {
       std::atomic<int> made{0};
       std::thread worker([&made] {
         const std::string copy = TempFolder() + "copy";
-        for (;;) {
-          const std::string path = NewTempFileName();
-          const int fd = CreateTempFile(copy, O_WRONLY, 0600);
-          if (fd >= 0) close(fd);
-          RemoveTempFile(path);
-          RemoveTempFile(copy);
-          made.fetch_add(1);
+        try {
+          for (;;) {
+            const std::string path = NewTempFileName();
+            const int fd = CreateTempFile(copy, O_WRONLY, 0600);
+            if (fd >= 0) close(fd);
+            RemoveTempFile(path);
+            RemoveTempFile(copy);
+            made.fetch_add(1);
+          }
+        } catch (const EFCreateError&) {
+          // Once the handler has begun no file is made: the process is ending.
+          for (;;) pause();
         }
       });
       while (made.load() < 50 + round * 10) sched_yield();
