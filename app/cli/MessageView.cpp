@@ -7,6 +7,7 @@
 #include "app/cli/JsonWriter.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
+#include "app/common/TextPartReader.h"
 #include "message/IdMessage.h"
 
 namespace {
@@ -29,24 +30,20 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
-// The lines of a text held in a file as a JSON array, each line one string
-// however the blocks of the file cut it.
+// The lines of a text held in a file as a JSON array, each line one string,
+// written piece by piece as the reader hands it over.
 void WriteFileLines(TJsonWriter& json, const TIdMessage& message, const TIdText& text) {
   json.BeginArray();
-  bool inLine = false;
-  ForEachTextRun(message, text, [&](std::string_view run) {
-    for (std::size_t start = 0; start < run.size();) {
-      const std::size_t end = run.find('\n', start);
-      if (!inLine) json.BeginString();
-      inLine = true;
-      json.StringPiece(run.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-      if (end == std::string_view::npos) break;
-      json.EndString();
-      inLine = false;
-      start = end + 1;
-    }
-  });
-  if (inLine) json.EndString();
+  bool lineOpen = false;
+  TTextPartReader reader(message, text);
+  TTextLinePiece piece;
+  while (reader.Next(piece)) {
+    if (!lineOpen) json.BeginString();
+    json.StringPiece(piece.Text);
+    lineOpen = piece.LineGoesOn;
+    if (!lineOpen) json.EndString();
+  }
+  if (lineOpen) json.EndString();
   json.EndArray();
 }
 
