@@ -93,13 +93,18 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
       ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
     }
     if (ended && line == delimiter) break;
-    if (auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line)) {
-      body.Finish();
+    auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line);
+    if (decoder && message.Parts.Count() >= kMaxPartsPerMessage) {
+      // Past the parts limit no line starts a part: it is body text.
+      message.LimitReached = true;
+      decoder.reset();
+    }
+    if (decoder) {
       // A start line longer than its first piece: a decoder that took the
       // piece as its first body line reads the rest as its continuation;
       // for any other the rest is dropped.
       if (!ended && !decoder->ContinueFirstLine()) SkipRestOfLine();
-      readAhead = DecodeParts(message, std::move(decoder), messageEnded);
+      readAhead = DecodeParts(message, std::move(decoder), body, messageEnded);
       if (!readAhead) continue;
       // The line started no part after all: it is body text (the rest of a
       // line too long for one piece went with the decoder).

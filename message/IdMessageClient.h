@@ -48,6 +48,7 @@
 
 #include "pop3/IdTCPClient.h"
 
+class TIdBodyText;
 class TIdMessage;
 class TIdMessageDecoder;
 
@@ -94,6 +95,7 @@ private:
   void SkipRestOfLine();
   // Reads the parts from decoder on; when its start line turns out to start
   // no part, returns the line it read past it (the next body line).
+  // The body lines before it (body) end once the first part has proved one.
   std::optional<std::string> DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,
-                                         bool& messageEnded);
+                                         TIdBodyText& body, bool& messageEnded);
 };

@@ -17,4 +17,6 @@ inline constexpr const char* ImpossibleSize = "Server error: a size of %s octets
 inline constexpr const char* ServerSilent =
     "The server sent nothing for %d seconds; giving up (--timeout SECONDS waits longer, 0 for ever)";
 inline constexpr const char* CannotWriteOutput = "Cannot write the output: %s";
+inline constexpr const char* LimitReached =
+    "Note: this message passes the reader's limits (parts, nesting or part headers); what lies beyond them is shown as plain text";
 }  // namespace CliText

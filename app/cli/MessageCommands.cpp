@@ -81,6 +81,12 @@ void Retrieve(TCliSession& session, int number, TIdMessage& message) {
   });
 }
 
+// A file for each attachment held in memory, for a path to print.
+void StoreAttachmentsInFiles(TIdMessage& message) {
+  for (int i = 0; i < message.Parts.Count(); ++i)
+    if (auto* attachment = message.Parts.ItemAs<TIdAttachment>(i)) attachment->StoreInFile();
+}
+
 // The attachments' files outlive the command only when asked to (--keep);
 // otherwise they go at its end and no path is printed.
 void KeepOrHideFiles(bool keep, TMessageView& view) {
@@ -198,7 +204,8 @@ void RunExtract(const TCliOptions& options, std::ostream& out) {
   SaveAttachments(message, options.Dir, options.Json, out);
 }
 
-void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out) {
+void PrintMessage(TIdMessage& message, bool json, bool keep, std::ostream& out) {
+  if (keep) StoreAttachmentsInFiles(message);
   TMessageView view = ViewOf(message);
   KeepOrHideFiles(keep, view);
   if (json)
@@ -207,13 +214,13 @@ void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream&
     WriteMessageText(out, view);
 }
 
-void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
+void SaveAttachments(TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
   nlohmann::json saved = nlohmann::json::array();
   for (int i = 0; i < message.Parts.Count(); ++i) {
-    const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
+    auto* attachment = message.Parts.ItemAs<TIdAttachment>(i);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(AttachmentNameText(*attachment)));
+        SaveAttachment(attachment->StoreInFile(), dir, SafeFileName(AttachmentNameText(*attachment)));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else

@@ -31,8 +31,9 @@ void RunOpen(const TCliOptions& options, std::ostream& out);
 void RunExtract(const TCliOptions& options, std::ostream& out);
 
 // The message printed as show prints it. With keep the attachments' files
-// outlive the command and their paths are printed; without, no path is
-// printed (the files go when the command ends).
-void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out);
+// (made now for those held in memory) outlive the command and their paths
+// are printed; without, no path is printed (the files go when the command
+// ends).
+void PrintMessage(TIdMessage& message, bool json, bool keep, std::ostream& out);
 // The message's attachments saved into dir, one line (or JSON object) each.
-void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out);
+void SaveAttachments(TIdMessage& message, const std::string& dir, bool json, std::ostream& out);

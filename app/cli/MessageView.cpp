@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/cli/CliTexts.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "message/IdMessage.h"
@@ -54,7 +55,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
   view.ContentType = attachment.ContentType();
   view.Name = AttachmentNameText(attachment);
   view.Path = attachment.SavedFilePath;
-  view.Size = FileSize(attachment.SavedFilePath);
+  view.Size = attachment.ContentSize();
   return view;
 }
 
@@ -68,6 +69,7 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
   view.Message = &message;
+  view.LimitReached = message.LimitReached;
   view.BodyFile = MessageTextFile(message);
   if (view.BodyFile == nullptr) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
@@ -96,6 +98,7 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
     if (!part.Path.empty()) out << " " << TerminalText(part.Path);
     out << "\n";
   }
+  if (view.LimitReached) out << CliText::LimitReached << "\n";
 }
 
 nlohmann::json MessageJson(const TMessageView& view) {
@@ -115,7 +118,8 @@ nlohmann::json MessageJson(const TMessageView& view) {
           {"body", view.Body},
           {"parts", parts},
           {"subject_raw", view.SubjectRaw},
-          {"from_raw", view.FromRaw}};
+          {"from_raw", view.FromRaw},
+          {"limit_reached", view.LimitReached}};
 }
 
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
