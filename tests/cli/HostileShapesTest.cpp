@@ -139,7 +139,9 @@ TEST_F(CliTest, HostileShapesStayWithinTheirBudget) {
       const std::string printed = ReadWholeFile(out);
       EXPECT_EQ(shape.Attachments, Occurrences(printed, "\nAttachment: "));
       EXPECT_EQ(shape.LimitReached ? 1 : 0, Occurrences(printed, CliText::LimitReached));
-      if (kMeasureMemory) EXPECT_LE(run.PeakKiB, shape.PeakMiB * 1024) << "peak resident memory in KiB";
+      if (kMeasureMemory) {
+        EXPECT_LE(run.PeakKiB, shape.PeakMiB * 1024) << "peak resident memory in KiB";
+      }
       std::cout << "[ peak     ] " << shape.Name << ", " << way.name << ": " << run.PeakKiB / 1024 << " MiB\n";
     }
     EXPECT_EQ("", server.Finish());
