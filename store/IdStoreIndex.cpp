@@ -111,11 +111,19 @@ std::vector<TIdStoredMessage> TIdStoreIndex::InListOrder() {
   return all;
 }
 
+TIdSqlStatement& TIdStoreIndex::Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql) {
+  if (!statement) statement = std::make_unique<TIdSqlStatement>(*db_, sql);
+  return *statement;
+}
+
 std::optional<TIdStoredMessage> TIdStoreIndex::Find(const std::string& uniqueId) {
-  TIdSqlStatement row(*db_, (std::string("SELECT ") + kColumns + " FROM messages WHERE uidl = ?1").c_str());
+  static const std::string sql = std::string("SELECT ") + kColumns + " FROM messages WHERE uidl = ?1";
+  TIdSqlStatement& row = Prepared(find_, sql.c_str());
   row.Bind(1, uniqueId);
-  if (!row.Step()) return std::nullopt;
-  return MessageAt(row);
+  std::optional<TIdStoredMessage> found;
+  if (row.Step()) found = MessageAt(row);
+  row.Reset();
+  return found;
 }
 
 std::string TIdStoreIndex::Header(const std::string& uniqueId) {
@@ -126,7 +134,7 @@ std::string TIdStoreIndex::Header(const std::string& uniqueId) {
 
 void TIdStoreIndex::PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
                               const std::string& rowHeader) {
-  TIdSqlStatement put(*db_,
+  TIdSqlStatement& put = Prepared(putHeader_,
                       "INSERT INTO messages(uidl, size, number, header, row_header) VALUES (?1, ?2, ?3, ?4, ?5)"
                       " ON CONFLICT(uidl) DO UPDATE SET"
                       "  file = CASE WHEN size = excluded.size THEN file ELSE '' END,"

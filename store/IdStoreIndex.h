@@ -80,8 +80,13 @@ public:
 private:
   void CheckSchema();
   void CreateSchema();
+  // The statement of sql, prepared once for the index's life.
+  TIdSqlStatement& Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql);
 
   std::unique_ptr<TIdSqlite> db_;
+  // Statements run once per message, kept prepared (declared after db_:
+  // they go first).
+  std::unique_ptr<TIdSqlStatement> putHeader_, find_;
 };
 
 // The From, Subject and Date lines of a header, with their continuation
