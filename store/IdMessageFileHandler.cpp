@@ -4,23 +4,31 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/cli/CliTexts.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 
 TIdMessageFileHandler::TIdMessageFileHandler(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-  if (file_ == nullptr) throw EIdException(Format(CliText::CannotRead, path.c_str(), std::strerror(errno)));
+  if (file_ == nullptr) throw EIdException(Format(RSIdText::CannotReadFile, path.c_str(), std::strerror(errno)));
 }
 
 TIdMessageFileHandler::~TIdMessageFileHandler() { std::fclose(file_); }
 
 void TIdMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
+  // Only a "." at a line start needs a second one: copy the runs between them.
+  std::size_t copied = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    if (atLineStart_ && data[i] == '.') pending_ += '.';
-    pending_ += data[i];
-    atLineStart_ = data[i] == '\n';
+    const void* dot = std::memchr(data + i, '.', size - i);
+    if (dot == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(dot) - data);
+    if (i == 0 ? atLineStart_ : data[i - 1] == '\n') {
+      pending_.append(data + copied, i - copied);
+      pending_ += '.';
+      copied = i;
+    }
   }
+  pending_.append(data + copied, size - copied);
+  if (size > 0) atLineStart_ = data[size - 1] == '\n';
 }
 
 bool TIdMessageFileHandler::ReadBlock() {
