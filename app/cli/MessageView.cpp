@@ -6,6 +6,7 @@
 
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
+#include "app/common/TextPartReader.h"
 #include "message/IdMessage.h"
 
 namespace {
@@ -28,20 +29,26 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
+// A JSON string without its quotes.
+std::string JsonStringContent(const std::string& text) {
+  const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 // The JSON array of a text held in a file, written between the two halves
-// of the rest of the document, at the indentation of its key.
+// of the rest of the document, at the indentation of its key. Each line is
+// one string, written piece by piece as the reader hands it over.
 void WriteJsonLines(std::ostream& out, const TIdMessage& message, const TIdText& text, const std::string& indent) {
-  bool first = true;
-  ForEachTextRun(message, text, [&](std::string_view run) {
-    for (std::size_t start = 0; start < run.size();) {
-      const std::size_t end = std::min(run.size(), run.find('\n', start));
-      out << (first ? "[\n" : ",\n") << indent << "  "
-          << nlohmann::json(std::string(run.substr(start, end - start)))
-                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      first = false;
-      start = end + 1;
-    }
-  });
+  bool first = true, lineOpen = false;
+  TTextPartReader reader(message, text);
+  TTextLinePiece piece;
+  while (reader.Next(piece)) {
+    if (!lineOpen) out << (first ? "[\n" : ",\n") << indent << "  \"";
+    out << JsonStringContent(piece.Text);
+    lineOpen = piece.LineGoesOn;
+    if (!lineOpen) out << '"';
+    first = false;
+  }
   out << (first ? "[]" : "\n" + indent + "]");
 }
 

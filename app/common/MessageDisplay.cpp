@@ -1,11 +1,10 @@
 #include "app/common/MessageDisplay.h"
 
 #include "app/common/HeaderText.h"
-#include "app/common/HtmlText.h"
+#include "app/common/TextPartReader.h"
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
 #include "message/IdMessage.h"
-#include "message/IdTextSpill.h"
 
 namespace {
 
@@ -14,12 +13,9 @@ std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const 
   return message.RawHeaders.HeaderValue(name);
 }
 
-// The media type of a Content-Type value in small letters ("text/plain").
-std::string MediaType(std::string_view contentType) {
-  return Trim(Smalls(contentType.substr(0, contentType.find(';'))));
-}
-
 bool IsMultipart(std::string_view contentType) { return MediaType(contentType).rfind("multipart/", 0) == 0; }
+
+}  // namespace
 
 // A part without a Content-Type of its own is the body of a single-part
 // message (it has the message's type) or a part of a multipart body (RFC
@@ -31,17 +27,13 @@ std::string EffectiveContentType(const TIdMessage& message, const TIdText& part)
   return {};
 }
 
+namespace {
+
 std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view charset, std::string_view fallback) {
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(lines.Count()));
   for (const std::string& line : lines) out.push_back(TextToUtf8(line, charset, fallback));
   return out;
-}
-
-std::vector<std::string> HtmlLines(const std::vector<std::string>& lines) {
-  std::string html;
-  for (const std::string& line : lines) html += line + "\n";
-  return HtmlToTextLines(html);
 }
 
 }  // namespace
@@ -99,9 +91,6 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
   return LinesToUtf8(part.TextLines, CharsetParameter(EffectiveContentType(message, part)), fallbackCharset);
 }
 
-namespace {
-
-// The text part to show as the message (see MessageTextLines), or nullptr.
 const TIdText* ShownTextPart(const TIdMessage& message) {
   const TIdText* plain = nullptr;
   const TIdText* html = nullptr;
@@ -122,12 +111,6 @@ const TIdText* ShownTextPart(const TIdMessage& message) {
   return other;
 }
 
-bool IsHtml(const TIdMessage& message, const TIdText& part) {
-  return MediaType(EffectiveContentType(message, part)) == "text/html";
-}
-
-}  // namespace
-
 const TIdText* MessageTextFile(const TIdMessage& message) {
   const TIdText* shown = ShownTextPart(message);
   return shown != nullptr && !shown->SavedFilePath.empty() ? shown : nullptr;
@@ -135,34 +118,35 @@ const TIdText* MessageTextFile(const TIdMessage& message) {
 
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(EffectiveContentType(message, part));
-  const bool html = IsHtml(message, part);
-  ReadTextFileLines(part.SavedFilePath, [&](std::string_view run) {
-    const std::string text = TextToUtf8(run, charset, fallbackCharset);
-    if (!html) {
-      visit(text);
-      return;
+  TTextPartReader reader(message, part, fallbackCharset);
+  std::string run;
+  TTextLinePiece piece;
+  while (reader.Next(piece)) {
+    run += piece.Text;
+    if (!piece.LineGoesOn) run += '\n';
+    if (run.size() >= kTextLinePieceBytes) {
+      visit(run);
+      run.clear();
     }
-    std::string lines;
-    for (const std::string& line : HtmlToTextLines(text)) lines.append(line).append("\n");
-    visit(lines);
-  });
+  }
+  if (!run.empty()) visit(run);
 }
 
 std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
-  if (const TIdText* shown = ShownTextPart(message)) {
-    std::vector<std::string> lines = TextPartLines(message, *shown, fallbackCharset);
-    return IsHtml(message, *shown) ? HtmlLines(lines) : lines;
+  std::vector<std::string> lines;
+  TTextPartReader reader(message, fallbackCharset);
+  TTextLinePiece piece;
+  bool goesOn = false;
+  while (reader.Next(piece)) {
+    if (goesOn) lines.back() += piece.Text;
+    else lines.push_back(std::move(piece.Text));
+    goesOn = piece.LineGoesOn;
   }
-  std::vector<std::string> body =
-      LinesToUtf8(message.Body, CharsetParameter(message.ContentType), fallbackCharset);
-  if (MediaType(message.ContentType) == "text/html") return HtmlLines(body);
-  return body;
+  return lines;
 }
 
 std::string AttachmentNameText(const TIdAttachment& attachment, std::string_view fallbackCharset) {
   // Reception gives the name in UTF-8 where the message says its charset.
-  if (!attachment.SuggestedNameUtf8.empty()) return attachment.SuggestedNameUtf8;
   if (!attachment.SuggestedNameUtf8.empty()) return attachment.SuggestedNameUtf8;
   return DecodeHeaderToUtf8(attachment.SuggestedName, fallbackCharset);
 }

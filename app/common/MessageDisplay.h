@@ -38,29 +38,35 @@ TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset
 // Every mailbox of From, decoded, each as TSenderText::Text, joined by ", ".
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 
-// The lines of a text part in UTF-8, converted from the charset its
-// Content-Type declares (for a part without a Content-Type of its own in a
-// single-part message, the message's charset).
+// The lines of a text part held in memory (TextLines) in UTF-8, converted
+// from the charset its Content-Type declares (for a part without a
+// Content-Type of its own in a single-part message, the message's charset).
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset = FallbackCharset());
 
-// The text to show as the message: the last text/plain part (a part without
-// a type counts as text/plain); else the text of the last text/html part,
-// tags removed; else the last text part of another type; else the body
-// lines (as text when the message itself is text/html). UTF-8.
+// The Content-Type a text part is read by: its own; without one, the
+// message's in a single-part message, none (plain text) in a multipart one.
+std::string EffectiveContentType(const TIdMessage& message, const TIdText& part);
+
+// The text part shown as the message: the last text/plain part (a part
+// without a type counts as text/plain); else the last text/html part; else
+// the last text part of another type; nullptr when there is none.
+const TIdText* ShownTextPart(const TIdMessage& message);
+
+// The text to show as the message: the shown text part (a text/html part
+// with its tags removed), else the body lines (as text when the message
+// itself is text/html). UTF-8. Holds the whole text: a reader of texts of
+// any size reads them with TTextPartReader (app/common/TextPartReader.h).
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = FallbackCharset());
 
 // The text part MessageTextLines would show when it lives in a file (a text
 // too large to be held as lines, TIdText::SavedFilePath), else nullptr.
-// MessageTextLines (and TextPartLines) give no lines for such a part: read
-// it with ForEachTextRun, which holds one block of it at a time.
 const TIdText* MessageTextFile(const TIdMessage& message);
 
-// The text of a part held in a file, in UTF-8 runs of whole lines, each line
-// ended by LF, converted as TextPartLines converts (a text/html part: with
-// its tags removed, run by run). A line longer than a block comes in
-// several runs. Raises the file's read error.
+// The text of a part in UTF-8 runs of whole lines, each line ended by LF,
+// as TTextPartReader reads it. A line longer than kTextLinePieceBytes comes
+// in several runs. Raises the file's read error.
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit,
                     std::string_view fallbackCharset = FallbackCharset());
