@@ -148,7 +148,9 @@ TEST_F(CliTest, HostileShapesStayWithinTheirBudget) {
       }
       std::cout << "[ peak     ] " << shape.Name << ", " << way.name << ": " << run.PeakKiB / 1024 << " MiB\n";
     }
-    if (kMeasureMemory) EXPECT_EQ("", server.Finish());  // under the sanitizers no client came
+    if (kMeasureMemory) {
+      EXPECT_EQ("", server.Finish());  // under the sanitizers no client came
+    }
   }
 }
 
