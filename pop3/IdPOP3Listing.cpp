@@ -47,50 +47,6 @@ private:
   std::deque<std::size_t> commands_;
 };
 
-// The LIST answer, kept compactly while it is read: one number per message
-// (for messages 1 to kMaxListedSizes), so a long answer costs four bytes a
-// message, not its lines.
-class TListedSizes {
-public:
-  // Keeps what the line says of message number (1 to the STAT count).
-  void Set(int number, int size) {
-    Highest = std::max(Highest, number);
-    if (number > kMaxListedSizes) return;
-    if (static_cast<std::size_t>(number) > sizes_.size()) sizes_.resize(static_cast<std::size_t>(number), kUnknown);
-    sizes_[static_cast<std::size_t>(number) - 1] = size;
-  }
-  // A size the server cannot mean (negative, beyond 32 bits); its text is
-  // kept, cut, for the first kMaxKeptSizeTexts such lines.
-  void SetImpossible(int number, std::string_view sizeText) {
-    Set(number, kImpossible);
-    if (number > kMaxListedSizes || impossibleTexts_.size() >= kMaxKeptSizeTexts) return;
-    impossibleTexts_[number] = Cut(sizeText, kMaxShownSizeBytes);
-  }
-  // The size and the error of a row.
-  void Apply(TIdListedMessage& row) const {
-    if (row.Number > static_cast<int>(sizes_.size())) return;
-    const int size = sizes_[static_cast<std::size_t>(row.Number) - 1];
-    if (size != kImpossible) {
-      row.Size = size;
-      return;
-    }
-    if (!row.Error.empty()) return;
-    const auto text = impossibleTexts_.find(row.Number);
-    row.Error = Format(RSIdText::POP3ImpossibleSize, text != impossibleTexts_.end() ? text->second.c_str() : "...");
-  }
-
-  int Highest = 0;
-  std::string Refusal;  // the server's text when it refused LIST
-
-private:
-  static constexpr int kUnknown = -1;
-  static constexpr int kImpossible = -2;
-  static constexpr std::size_t kMaxKeptSizeTexts = 1024;
-
-  std::vector<std::int32_t> sizes_;
-  std::unordered_map<int, std::string> impossibleTexts_;
-};
-
 bool IsDecimal(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
   if (text.empty()) return false;
@@ -103,7 +59,7 @@ bool IsDecimal(std::string_view text) {
 // that is not a number is unknown (-1), as MessageSize has it; a number that
 // is negative or beyond 32 bits is the server's error. A line without a
 // usable message number, or one beyond count, says nothing.
-void ParseListLine(const std::string& line, int count, TListedSizes& sizes) {
+void ParseListLine(const std::string& line, int count, TIdListedSizes& sizes) {
   std::string rest = Trim(line);
   const std::string numberText = TakeUntil(rest, " ", true);
   if (!IsDecimal(numberText)) return;
@@ -122,42 +78,20 @@ void ParseListLine(const std::string& line, int count, TListedSizes& sizes) {
     sizes.Set(number, size);
 }
 
-std::string RefusalText(const TIdPOP3& pop3) {
-  const std::string text = Trim(pop3.LastReply().Text().Text());
-  return text.empty() ? std::string("-ERR") : Cut(text, kMaxRowErrorBytes);
-}
-
-// A line is read and parsed at a time. An answer longer than the mailbox
-// STAT gave (with a margin for repeated lines) is no listing of it: reading
-// on could take for ever before the first row.
-TListedSizes ReadSizes(TIdPOP3& pop3, int count) {
-  TListedSizes sizes;
-  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
-    sizes.Refusal = RefusalText(pop3);
-    return sizes;
-  }
-  const std::size_t mostLines = static_cast<std::size_t>(count) + kListLinesMargin;
-  std::size_t lines = 0;
-  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
-    if (++lines > mostLines) throw EIdException(RSIdText::POP3ListBeyondCount);
-    ParseListLine(line, count, sizes);
-  }
-  return sizes;
-}
-
 // A count that LIST does not bear out would send a TOP for every message
 // that is not there.
-void CheckCount(const TListedSizes& sizes, int count) {
+void CheckCount(const TIdListedSizes& sizes, int count) {
   if (sizes.Refusal.empty() && count > sizes.Highest) throw EIdException(RSIdText::POP3CountBeyondList);
 }
 
-void ApplySize(const TListedSizes& sizes, TIdListedMessage& row, bool asked) {
+void ApplySize(const TIdListedSizes& sizes, TIdListedMessage& row, bool asked) {
   if (!asked) return;
   if (!sizes.Refusal.empty()) {
     if (row.Error.empty()) row.Error = sizes.Refusal;
     return;
   }
-  sizes.Apply(row);
+  row.Size = sizes.Size(row.Number);
+  if (row.Error.empty()) row.Error = sizes.Error(row.Number);
 }
 
 // The answer to TOP number 0. A refusal or fields that cannot be applied fail
@@ -182,18 +116,33 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
 
 std::string TopCommand(int number) { return "TOP " + std::to_string(number) + " 0"; }
 
+// The message numbers to list, in order: the ones chosen, or 1 to count
+// without a list of them (a STAT count is the server's word, and may be
+// far larger than any mailbox).
+class TListedNumbers {
+public:
+  TListedNumbers(const std::optional<std::vector<int>>& chosen, int count) : chosen_(chosen), count_(count) {}
+
+  std::size_t Size() const { return chosen_ ? chosen_->size() : static_cast<std::size_t>(count_); }
+  int operator[](std::size_t index) const { return chosen_ ? (*chosen_)[index] : static_cast<int>(index) + 1; }
+
+private:
+  const std::optional<std::vector<int>>& chosen_;
+  int count_;
+};
+
 // Sends the commands not yet sent (LIST first, then TOP n 0 in order) as far
 // as the window allows, in one write.
 class TListingSender {
 public:
-  TListingSender(TIdPOP3& pop3, int count, bool sizes, std::size_t windowBytes)
-      : pop3_(pop3), window_(windowBytes), count_(count), listPending_(sizes) {}
+  TListingSender(TIdPOP3& pop3, const TListedNumbers& numbers, bool sizes, std::size_t windowBytes)
+      : pop3_(pop3), window_(windowBytes), numbers_(numbers), listPending_(sizes) {}
 
   void TopUp() {
     if (!window_.WantsMore()) return;
     std::vector<std::string> batch;
     if (listPending_ && Add(batch, "LIST")) listPending_ = false;
-    while (!listPending_ && next_ <= count_ && Add(batch, TopCommand(next_))) ++next_;
+    while (!listPending_ && next_ < numbers_.Size() && Add(batch, TopCommand(numbers_[next_]))) ++next_;
     pop3_.WriteLines(batch);
   }
   void Answered() { window_.Answered(); }
@@ -210,31 +159,91 @@ private:
 
   TIdPOP3& pop3_;
   TCommandWindow window_;
-  int count_;
-  int next_ = 1;
+  const TListedNumbers& numbers_;
+  std::size_t next_ = 0;
   bool listPending_;
 };
 
 }  // namespace
 
+std::size_t TIdListingOptions::WindowFor(int count) {
+  const std::size_t grown = static_cast<std::size_t>(std::max(count, 0)) * kWindowBytesPerMessage;
+  return std::clamp(grown, kMinWindowBytes, kMaxWindowBytes);
+}
+
+void TIdListedSizes::Set(int number, int size) {
+  Highest = std::max(Highest, number);
+  if (number > kMaxListedSizes) return;
+  if (static_cast<std::size_t>(number) > sizes_.size()) sizes_.resize(static_cast<std::size_t>(number), kUnknown);
+  sizes_[static_cast<std::size_t>(number) - 1] = size;
+}
+
+void TIdListedSizes::SetImpossible(int number, std::string_view sizeText) {
+  Set(number, kImpossible);
+  if (number > kMaxListedSizes || impossibleTexts_.size() >= kMaxKeptSizeTexts) return;
+  impossibleTexts_[number] = Cut(sizeText, kMaxShownSizeBytes);
+}
+
+int TIdListedSizes::Size(int number) const {
+  if (!Refusal.empty() || number <= 0 || static_cast<std::size_t>(number) > sizes_.size()) return kUnknown;
+  const int size = sizes_[static_cast<std::size_t>(number) - 1];
+  return size == kImpossible ? kUnknown : size;
+}
+
+std::string TIdListedSizes::Error(int number) const {
+  if (!Refusal.empty() || number <= 0 || static_cast<std::size_t>(number) > sizes_.size() ||
+      sizes_[static_cast<std::size_t>(number) - 1] != kImpossible)
+    return {};
+  const auto text = impossibleTexts_.find(number);
+  return Format(RSIdText::POP3ImpossibleSize, text != impossibleTexts_.end() ? text->second.c_str() : "...");
+}
+
+std::string RefusalText(const TIdPOP3& pop3) {
+  const std::string text = Trim(pop3.LastReply().Text().Text());
+  return text.empty() ? std::string("-ERR") : Cut(text, kMaxRowErrorBytes);
+}
+
+// A line is read and parsed at a time. An answer longer than the mailbox
+// STAT gave (with a margin for repeated lines) is no listing of it: reading
+// on could take for ever before the first row.
+TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count) {
+  TIdListedSizes sizes;
+  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
+    sizes.Refusal = RefusalText(pop3);
+    return sizes;
+  }
+  const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
+  std::size_t lines = 0;
+  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
+    if (++lines > mostLines) throw EIdException(RSIdText::POP3ListBeyondCount);
+    ParseListLine(line, count, sizes);
+  }
+  return sizes;
+}
+
 void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListingOptions& options,
                  const TIdListingRow& onRow) {
   if (count <= 0) return;
-  const std::size_t window = pop3.HasCapability("PIPELINING") ? options.WindowBytes : 0;
-  TListingSender sender(pop3, count, options.Sizes, window);
+  const std::size_t window = !pop3.HasCapability("PIPELINING") ? 0
+                             : options.WindowBytes              ? *options.WindowBytes
+                                                                : TIdListingOptions::WindowFor(count);
+  const TListedNumbers numbers(options.Numbers, count);
+  const bool askSizes = options.Sizes && options.KnownSizes == nullptr;
+  TListingSender sender(pop3, numbers, askSizes, window);
   try {
-    TListedSizes sizes;
-    if (options.Sizes) {
+    TIdListedSizes sizes;
+    if (askSizes) {
       sender.TopUp();
-      sizes = ReadSizes(pop3, count);
+      sizes = ReadListAnswer(pop3, count);
       sender.Answered();
-      CheckCount(sizes, count);
     }
-    for (int number = 1; number <= count; ++number) {
+    const TIdListedSizes& known = options.KnownSizes != nullptr ? *options.KnownSizes : sizes;
+    if (options.Sizes) CheckCount(known, count);
+    for (std::size_t index = 0; index < numbers.Size(); ++index) {
       sender.TopUp();
-      TIdListedMessage row = ReadRow(pop3, message, number);
+      TIdListedMessage row = ReadRow(pop3, message, numbers[index]);
       sender.Answered();
-      ApplySize(sizes, row, options.Sizes);
+      ApplySize(known, row, options.Sizes);
       onRow(row);
     }
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/cli/CliTexts.h"
 #include "app/cli/JsonWriter.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
@@ -65,7 +66,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
   view.ContentType = attachment.ContentType();
   view.Name = AttachmentNameText(attachment);
   view.Path = attachment.SavedFilePath;
-  view.Size = FileSize(attachment.SavedFilePath);
+  view.Size = attachment.ContentSize();
   return view;
 }
 
@@ -79,6 +80,7 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
   view.Message = &message;
+  view.LimitReached = message.LimitReached;
   view.BodyFile = MessageTextFile(message);
   if (view.BodyFile == nullptr) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
@@ -107,6 +109,7 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
     if (!part.Path.empty()) out << " " << TerminalText(part.Path);
     out << "\n";
   }
+  if (view.LimitReached) out << CliText::LimitReached << "\n";
 }
 
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
@@ -118,6 +121,7 @@ void WriteMessageJson(std::ostream& out, const TMessageView& view) {
   json.Member("date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date));
   json.Member("from", view.From);
   json.Member("from_raw", view.FromRaw);
+  json.Member("limit_reached", view.LimitReached);
   json.Key("parts");
   json.BeginArray();
   for (const TPartView& part : view.Parts) {

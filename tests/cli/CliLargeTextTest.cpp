@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliRun.h"
-#include "message/IdTextSpill.h"
+#include "headers/IdBudget.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,7 @@ namespace {
 // Numbered UTF-8 lines, more of them than a text held as lines may have.
 std::vector<std::string> NumberedLines() {
   std::vector<std::string> lines;
-  for (int i = 0; i < TIdTextSpill::kMemoryLines; ++i) lines.push_back("l\xC3\xA4ne " + std::to_string(i));
+  for (int i = 0; i < kTextMemoryLines; ++i) lines.push_back("l\xC3\xA4ne " + std::to_string(i));
   return lines;
 }
 
@@ -65,7 +65,7 @@ TEST_F(CliTest, LargeTextsStreamToTheOutputWhole) {
 // name), and a line longer than a block of the file stays one line.
 TEST_F(CliTest, JsonOfATextInAFileKeepsEveryValueInItsPlace) {
   const std::vector<std::string> lines = NumberedLines();
-  const std::string longLine(3 * TIdTextSpill::kMemoryBytes / 2, 'a');
+  const std::string longLine(3 * kTextMemoryBytes / 2, 'a');
   struct Case {
     const char* name;
     std::string header;

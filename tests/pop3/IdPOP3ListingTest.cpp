@@ -146,6 +146,43 @@ TEST_F(Listing, TheServersSizesFailTheirRowOnly) {
   EXPECT_EQ("", server.Finish());
 }
 
+// The LIST answer read on its own (as the store reads it, beside UIDL): the
+// size of each number, why it has none, and nothing from a refusal.
+TEST_F(Listing, TheListAnswerGivesEachNumbersSizeOrWhyItHasNone) {
+  ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
+      Expect("LIST"), Say("+OK\r\n1 -5\r\n2 120 extra\r\n3 abc\r\n9 7\r\n junk\r\n4 0\r\n.\r\n"),
+      Expect("LIST"), Say("-ERR mailbox locked\r\n"), Expect("QUIT")}}));
+  Open(server);
+  pop3.WriteLine("LIST");
+  const TIdListedSizes sizes = ReadListAnswer(pop3, 5);
+  EXPECT_EQ(4, sizes.Highest) << "numbers beyond the count are left out";
+  EXPECT_EQ("", sizes.Refusal);
+  const struct {
+    int number;
+    int size;
+    std::string error;
+  } cases[] = {{0, -1, ""},
+               {1, -1, "Server error: a size of -5 octets is impossible"},
+               {2, 120, ""},
+               {3, -1, ""},
+               {4, 0, ""},
+               {5, -1, ""},
+               {9, -1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(c.size, sizes.Size(c.number));
+    EXPECT_EQ(c.error, sizes.Error(c.number));
+  }
+
+  pop3.WriteLine("LIST");
+  const TIdListedSizes refused = ReadListAnswer(pop3, 5);
+  EXPECT_EQ("mailbox locked", refused.Refusal);
+  EXPECT_EQ(-1, refused.Size(1));
+  EXPECT_EQ("", refused.Error(1));
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
 // A row's error names what the server sent only up to a short length.
 TEST_F(Listing, ServerTextsInARowAreCut) {
   const std::string longText(3 * kMaxRowErrorBytes, 'e');
@@ -232,6 +269,21 @@ TEST_F(Listing, SessionFailuresEndTheListingAndReconnectingWorks) {
   }
 }
 
+// The window grows with the mailbox between its two bounds.
+TEST(ListingWindow, GrowsWithTheMailboxWithinItsBounds) {
+  using O = TIdListingOptions;
+  const std::size_t perMessage = O::kWindowBytesPerMessage;
+  const std::pair<int, std::size_t> cases[] = {
+      {0, O::kMinWindowBytes},
+      {static_cast<int>(O::kMinWindowBytes / perMessage), O::kMinWindowBytes},
+      {static_cast<int>(O::kMinWindowBytes / perMessage) + 1, O::kMinWindowBytes + perMessage},
+      {static_cast<int>(O::kMaxWindowBytes / perMessage), O::kMaxWindowBytes},
+      {static_cast<int>(O::kMaxWindowBytes / perMessage) + 1, O::kMaxWindowBytes},
+      {10000000, O::kMaxWindowBytes},
+  };
+  for (const auto& [count, window] : cases) EXPECT_EQ(window, O::WindowFor(count)) << count;
+}
+
 // A server that reads no command until the whole window has arrived still
 // gets its answers read: the client sends all that fits before it waits.
 TEST_F(Listing, TheWholeWindowGoesOutBeforeTheFirstAnswer) {
@@ -239,7 +291,7 @@ TEST_F(Listing, TheWholeWindowGoesOutBeforeTheFirstAnswer) {
   Pop3Script steps = {Expect("LIST")};
   std::size_t bytes = 6;
   int sent = 0;
-  while (sent < kCount && bytes + Top(sent + 1).size() + 2 <= TIdListingOptions::kDefaultWindowBytes) {
+  while (sent < kCount && bytes + Top(sent + 1).size() + 2 <= TIdListingOptions::WindowFor(kCount)) {
     bytes += Top(++sent).size() + 2;
     steps.push_back(Expect(Top(sent)));
   }
