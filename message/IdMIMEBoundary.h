@@ -19,8 +19,10 @@ public:
   // The innermost boundary, or empty when the stack is empty.
   std::string CurrentBoundary() const;
   // Puts boundary on top, unless it is empty or equals the top already
-  // (without regard to case).
-  void PushBoundary(std::string_view boundary);
+  // (without regard to case). Refuses (false) a boundary longer than
+  // kMaxBoundaryBytes or one more level than kMaxPartDepth
+  // (headers/IdBudget.h): those delimit nothing.
+  bool PushBoundary(std::string_view boundary);
   // Removes the innermost boundary; raises EListError "List index out of
   // bounds (0)" when the stack is empty.
   void PopBoundary();

@@ -3,6 +3,8 @@
 #include <typeinfo>
 
 #include "headers/IdGlobal.h"
+#include "platform/IdFileSize.h"
+#include "platform/IdTempFile.h"
 
 // --- TIdMessagePart -----------------------------------------------------------
 
@@ -47,6 +49,27 @@ void TIdAttachment::Assign(const TIdMessagePart& source) {
   SetContentDisposition(attachment.ContentDisposition());
   SuggestedName = attachment.SuggestedName;
   SuggestedNameUtf8 = attachment.SuggestedNameUtf8;
+}
+
+std::int64_t TIdAttachment::ContentSize() const {
+  if (!InFile()) return static_cast<std::int64_t>(Content.size());
+  return FileSize(SavedFilePath);
+}
+
+const std::string& TIdAttachment::StoreInFile() {
+  if (InFile()) return SavedFilePath;
+  const std::string path = NewTempFileName();
+  try {
+    TFileStream file(path, TFileStream::Mode::Create);
+    file.WriteText(Content);
+    file.Flush();
+  } catch (...) {
+    RemoveTempFile(path);
+    throw;
+  }
+  SavedFilePath = path;
+  std::string().swap(Content);
+  return SavedFilePath;
 }
 
 // --- TIdMessageParts -----------------------------------------------------------

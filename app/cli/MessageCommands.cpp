@@ -2,36 +2,55 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "app/cli/AttachmentSaver.h"
+#include "app/cli/CliErrors.h"
 #include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
+#include "app/cli/JsonWriter.h"
 #include "app/cli/MailboxList.h"
-#include "app/cli/MessageFile.h"
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
-#include "app/common/TerminalText.h"
-#include "app/cli/CliErrors.h"
-#include "headers/IdException.h"
-#include "headers/IdGlobal.h"
-#include "platform/IdTempFile.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/SavedFileName.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "message/IdMessage.h"
+#include "platform/IdCharset.h"
+#include "platform/IdTempFile.h"
 #include "pop3/IdPOP3Listing.h"
+#include "store/IdMailStore.h"
+#include "store/IdMessageFile.h"
+#include "store/IdStoredFetch.h"
+#include "store/IdStoredListing.h"
 
 namespace {
 
+// The size LIST n gives for the bar; 0 (unknown: the bar counts what came)
+// when the server gives none or refuses LIST n, which is no reason to fail
+// the download.
+std::int64_t ProgressTotal(TIdPOP3& pop3, int number) {
+  try {
+    return std::max(0, pop3.MessageSize(number));
+  } catch (const EIdProtocolReplyError&) {
+    return 0;
+  }
+}
+
 // A bar on standard error fed by the connection's read work, when that is a
-// terminal; the size comes from LIST n.
+// terminal; the size comes from LIST n when the server gives it.
 class TRetrieveProgress {
 public:
   TRetrieveProgress(TIdPOP3& pop3, int number)
-      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? pop3.MessageSize(number) : 0) {
+      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? ProgressTotal(pop3, number) : 0) {
     pop3_.OnWork = [this](TIdComponent&, TWorkMode mode, std::int64_t count) {
       if (mode == wmRead) bar_.Update(count);
     };
@@ -71,14 +90,40 @@ void ForMessage(TIdPOP3& pop3, int number, Fetch fetch) {
   }
 }
 
-// RETR n into message; a refusal raises the server's text.
+// The stored copy of message number, fetched into the store first when it
+// holds none; empty without a store or when the message cannot be stored
+// (no unique id).
+std::string StoredFile(TCliSession& session, int number) {
+  if (session.Store == nullptr) return {};
+  TIdPOP3& pop3 = session.POP3();
+  std::string path;
+  ForMessage(pop3, number, [&] {
+    TRetrieveProgress progress(pop3, number);
+    path = StoredCopy(pop3, *session.Store, number);
+  });
+  return path;
+}
+
+// Message n into message: its stored copy, else RETR n; a refusal raises the
+// server's text.
 void Retrieve(TCliSession& session, int number, TIdMessage& message) {
+  const std::string stored = StoredFile(session, number);
+  if (!stored.empty()) {
+    ReadMessageFile(stored, message);
+    return;
+  }
   TIdPOP3& pop3 = session.POP3();
   ForMessage(pop3, number, [&] {
     TRetrieveProgress progress(pop3, number);
     message.ClearMessage();
     if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
   });
+}
+
+// A file for each attachment held in memory, for a path to print.
+void StoreAttachmentsInFiles(TIdMessage& message) {
+  for (int i = 0; i < message.Parts.Count(); ++i)
+    if (auto* attachment = message.Parts.ItemAs<TIdAttachment>(i)) attachment->StoreInFile();
 }
 
 // The attachments' files outlive the command only when asked to (--keep);
@@ -93,23 +138,28 @@ void KeepOrHideFiles(bool keep, TMessageView& view) {
   }
 }
 
-// The rows of list in the chosen form, each as it comes (JSON: one array at
-// the end); a row that failed also puts its reason on err.
+// The rows of list in the chosen form, each written as it comes (JSON: the
+// elements of one array); a row that failed also puts its reason on err.
 class TListPrinter {
 public:
   TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+      : options_(options), out_(out), err_(err), json_(out) {
+    if (options_.Json) json_.BeginArray();
+  }
 
-  void Print(const TIdListedMessage& listed) {
+  // gone: a stored message no longer on the server (offline listing).
+  void Print(const TIdListedMessage& listed, bool gone = false) {
     const std::string& error = listed.Error;
     if (options_.Tsv) {
       WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
     } else {
-      const TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
-      if (options_.Json)
-        AddJson(row, error);
-      else
+      TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
+      if (options_.Json) {
+        WriteJsonRow(row, error, gone);
+      } else {
+        if (gone) row.Subject += CliText::GoneMark;
         WriteListLine(out_, row);
+      }
     }
     out_.flush();  // a reader at a terminal sees each row as it arrives
     CheckOutput(out_);  // a reader gone: no more rows to fetch
@@ -117,23 +167,26 @@ public:
     ++failed_;
     err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
   }
-  // Writes the JSON array of the rows printed so far.
+  // Ends the JSON array of the rows printed so far.
   void End() {
-    if (options_.Json) WriteJson(out_, rows_);
+    if (!options_.Json) return;
+    json_.EndArray();
+    json_.EndDocument();
   }
   int Failed() const { return failed_; }
 
 private:
-  void AddJson(const TListRow& row, const std::string& error) {
+  void WriteJsonRow(const TListRow& row, const std::string& error, bool gone) {
     nlohmann::json json = ListRowJson(row);
     if (!error.empty()) json["error"] = ServerTextToUtf8(error);
-    rows_.push_back(std::move(json));
+    if (gone) json["gone"] = true;
+    json_.Value(json);
   }
 
   const TCliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  nlohmann::json rows_ = nlohmann::json::array();
+  TJsonWriter json_;
   int failed_ = 0;
 };
 
@@ -152,8 +205,12 @@ void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out
   const int count = CheckedCount(pop3);
   TListPrinter printer(options, out, err);
   TIdMessage message;
+  const TIdListingRow print = [&printer](const TIdListedMessage& row) { printer.Print(row); };
   try {
-    ListMailbox(pop3, message, count, {}, [&printer](const TIdListedMessage& row) { printer.Print(row); });
+    if (session.Store != nullptr)
+      ListWithStore(pop3, *session.Store, message, count, print);
+    else
+      ListMailbox(pop3, message, count, {}, print);
   } catch (...) {
     printer.End();  // the rows listed before the session failed
     throw;
@@ -176,6 +233,11 @@ void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out
 }
 
 void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  const std::string stored = StoredFile(session, options.Number);
+  if (!stored.empty()) {
+    CopyFileTo(stored, out);
+    return;
+  }
   TIdPOP3& pop3 = session.POP3();
   ForMessage(pop3, options.Number, [&] {
     TRetrieveProgress progress(pop3, options.Number);
@@ -184,6 +246,33 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
     pop3.CaptureLines(&stream, ".", true);
   });
   out.flush();
+}
+
+void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostream& out, std::ostream& err) {
+  const std::vector<TIdStoredMessage> stored = store.Index().InListOrder();
+  TListPrinter printer(options, out, err);
+  TIdMessage message;
+  int number = 0;
+  for (const TIdStoredMessage& entry : stored) {
+    TIdListedMessage row{++number, static_cast<int>(entry.Size), message, std::string()};
+    try {
+      ApplyRowHeader(entry.RowHeader, message);
+    } catch (const std::exception& e) {
+      row.Error = e.what();
+    }
+    printer.Print(row, entry.Gone);
+  }
+  printer.End();
+  if (stored.empty() && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), number));
+}
+
+void CopyFileTo(const std::string& path, std::ostream& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw EIdException(Format(CliText::CannotRead, path.c_str(), std::strerror(errno)));
+  out << file.rdbuf();
+  out.flush();
+  CheckOutput(out);
 }
 
 void RunOpen(const TCliOptions& options, std::ostream& out) {
@@ -198,7 +287,8 @@ void RunExtract(const TCliOptions& options, std::ostream& out) {
   SaveAttachments(message, options.Dir, options.Json, out);
 }
 
-void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out) {
+void PrintMessage(TIdMessage& message, bool json, bool keep, std::ostream& out) {
+  if (keep) StoreAttachmentsInFiles(message);
   TMessageView view = ViewOf(message);
   KeepOrHideFiles(keep, view);
   if (json)
@@ -207,13 +297,13 @@ void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream&
     WriteMessageText(out, view);
 }
 
-void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
+void SaveAttachments(TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
   nlohmann::json saved = nlohmann::json::array();
   for (int i = 0; i < message.Parts.Count(); ++i) {
-    const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
+    auto* attachment = message.Parts.ItemAs<TIdAttachment>(i);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(AttachmentNameText(*attachment)));
+        SaveAttachment(attachment->StoreInFile(), dir, SafeFileName(AttachmentNameText(*attachment)));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else

@@ -31,6 +31,7 @@ struct TMessageView {
   const TIdText* BodyFile = nullptr;  // the message's text when it lives in a file
   const TIdMessage* Message = nullptr;
   std::vector<TPartView> Parts;
+  bool LimitReached = false;  // TIdMessage::LimitReached
 };
 
 // Texts are converted from the charset their content type names (when it
@@ -39,11 +40,12 @@ struct TMessageView {
 TMessageView ViewOf(const TIdMessage& message);
 
 // Subject, From, Date lines, a blank line, the text, then one line per
-// attachment: "Attachment: NAME (SIZE bytes) PATH". A text held in a file
+// attachment: "Attachment: NAME (SIZE bytes) PATH", then the note of
+// CliText::LimitReached when reception reached a limit. A text held in a file
 // streams to out block by block.
 void WriteMessageText(std::ostream& out, const TMessageView& view);
-// The view as JSON; the lines of texts held in files are empty here.
-nlohmann::json MessageJson(const TMessageView& view);
-// MessageJson written to out as WriteJson writes it, with the lines of texts
-// held in files streamed into their arrays block by block.
+// The view as JSON (subject, from, date, body, parts, subject_raw,
+// from_raw, limit_reached), in the layout of WriteJson, written as it is
+// made: the lines of texts held in files go straight from the file into
+// their arrays, each line one string.
 void WriteMessageJson(std::ostream& out, const TMessageView& view);

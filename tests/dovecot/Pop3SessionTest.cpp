@@ -58,10 +58,12 @@ TEST_F(DovecotSession, PipelinedListingEqualsOneMessageAtATime) {
     oneAtATime.push_back(std::to_string(pop3.MessageSize(number)) + "\n" + message.RawHeaders.Text() + message.Subject);
   }
   std::vector<std::string> listed;
-  for (const std::size_t window : {TIdListingOptions::kDefaultWindowBytes, std::size_t{20}}) {
+  for (const std::size_t window : {TIdListingOptions::kMinWindowBytes, std::size_t{20}}) {
     SCOPED_TRACE(window);
     listed.clear();
-    ListMailbox(pop3, message, count, {true, window}, [&](const TIdListedMessage& row) {
+    TIdListingOptions options;
+    options.WindowBytes = window;
+    ListMailbox(pop3, message, count, options, [&](const TIdListedMessage& row) {
       EXPECT_EQ("", row.Error);
       EXPECT_EQ(static_cast<int>(listed.size()) + 1, row.Number);
       listed.push_back(std::to_string(row.Size) + "\n" + row.Header.RawHeaders.Text() + row.Header.Subject);
