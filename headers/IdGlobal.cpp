@@ -208,7 +208,7 @@ bool TryStrToInt(std::string_view text, int& value) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     const int digit = HexDigitValue(c);
-    if (digit < 0 || digit >= base) return false;
+    if (digit < 0 || digit >= static_cast<int>(base)) return false;
     v = v * base + digit;
     if (v > 0x100000000LL) return false;
   }
