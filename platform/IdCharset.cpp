@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // One iconv conversion, closed with the object.
-std::size_t Utf8SequenceLength(std::string_view bytes);
-
 class TCharsetConverter {
 public:
   TCharsetConverter(const char* to, const char* from)
@@ -103,7 +101,7 @@ private:
   static TStop CopyWellFormedUtf8(std::string_view& in, std::string& out) {
     std::size_t wellFormed = 0;
     while (wellFormed < in.size()) {
-      const std::size_t length = Utf8SequenceLength(in.substr(wellFormed));
+      const std::size_t length = DecodeUtf8(in.substr(wellFormed)).Length;
       if (length == 0) break;
       wellFormed += length;
     }
@@ -122,7 +120,7 @@ private:
     for (const char filler : {'\x80', '\x90', '\xA0'}) {
       std::string completed(rest);
       completed.append(kLongest - rest.size(), filler);
-      if (Utf8SequenceLength(completed) > rest.size()) return true;
+      if (DecodeUtf8(completed).Length > rest.size()) return true;
     }
     return false;
   }

@@ -175,7 +175,9 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       decoder.Finish(out);
       EXPECT_EQ(c.expected, out) << "blocks of " << block;
     }
-    if (!IconvCharsetName(c.charset).empty()) EXPECT_EQ(c.expected, CharsetToUtf8(c.bytes, c.charset));
+    if (!IconvCharsetName(c.charset).empty()) {
+      EXPECT_EQ(c.expected, CharsetToUtf8(c.bytes, c.charset));
+    }
   }
 }
 
