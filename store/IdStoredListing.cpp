@@ -18,7 +18,8 @@ constexpr int kRowsPerBatch = 500;
 // message order.
 class TStoredRows {
 public:
-  TStoredRows(TIdMailStore& store, const TIdUniqueIds& ids, const TIdListedSizes& sizes, const TIdListingRow& onRow)
+  TStoredRows(TIdMailStore& store, const TIdUniqueIds& ids, const TIdListedSizes& sizes,
+              const TIdStoredListingRow& onRow)
       : store_(store), ids_(ids), sizes_(sizes), onRow_(onRow), known_(store.Index().ByUniqueId()) {}
 
   // The messages the index cannot give a row for.
@@ -31,7 +32,8 @@ public:
   // Every stored row before number, then the fetched row.
   void Fetched(const TIdListedMessage& row) {
     StoredUpTo(row.Number - 1);
-    onRow_(row);
+    const auto id = ids_.find(row.Number);
+    onRow_(row, id == ids_.end() ? std::string() : id->second);
     ++counts_.Fetched;
     next_ = row.Number + 1;
     Record(row);
@@ -40,13 +42,7 @@ public:
     for (; next_ <= last; ++next_) {
       const TIdStoredMessage* stored = Known(next_);
       if (stored == nullptr) continue;
-      TIdListedMessage row{next_, static_cast<int>(stored->Size), storedHeader_, std::string()};
-      try {
-        ApplyRowHeader(stored->RowHeader, storedHeader_);
-      } catch (const std::exception& e) {
-        row.Error = e.what();
-      }
-      onRow_(row);
+      onRow_(StoredRow(next_, *stored, storedHeader_), stored->UniqueId);
       ++counts_.FromStore;
     }
   }
@@ -79,7 +75,7 @@ private:
   TIdMailStore& store_;
   const TIdUniqueIds& ids_;
   const TIdListedSizes& sizes_;
-  const TIdListingRow& onRow_;
+  const TIdStoredListingRow& onRow_;
   const std::unordered_map<std::string, TIdStoredMessage> known_;
   TIdMessage storedHeader_;
   std::unique_ptr<TIdStoreIndex::Batch> batch_;
@@ -115,8 +111,24 @@ void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox) {
   store.Index().MarkPresent(present);
 }
 
+TIdListedMessage StoredRow(int number, const TIdStoredMessage& stored, TIdMessage& header) {
+  TIdListedMessage row{number, static_cast<int>(stored.Size), header, std::string()};
+  try {
+    ApplyRowHeader(stored.RowHeader, header);
+  } catch (const std::exception& e) {
+    row.Error = e.what();
+  }
+  return row;
+}
+
 TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
                                      const TIdListingRow& onRow) {
+  return ListWithStore(pop3, store, message, count,
+                       TIdStoredListingRow([&onRow](const TIdListedMessage& row, const std::string&) { onRow(row); }));
+}
+
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdStoredListingRow& onRow) {
   const TIdMailboxIds answers = ReadMailboxIds(pop3, count);
   TIdListingOptions options;
   options.KnownSizes = &answers.Sizes;
@@ -124,7 +136,7 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     TIdStoredListingCounts counts;
     ListMailbox(pop3, message, count, options, [&](const TIdListedMessage& row) {
       ++counts.Fetched;
-      onRow(row);
+      onRow(row, std::string());
     });
     return counts;
   }

@@ -10,12 +10,15 @@
 // recorded. So is every message without a usable id (IdPOP3UIDL.h): it is
 // fetched by TOP each time. Rows come in message order, as ListMailbox gives
 // them, with the same failures.
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "pop3/IdPOP3Listing.h"
 #include "pop3/IdPOP3UIDL.h"
 
 class TIdMailStore;
+struct TIdStoredMessage;
 
 // The answers to UIDL and LIST for messages 1 to count.
 struct TIdMailboxIds {
@@ -39,3 +42,17 @@ struct TIdStoredListingCounts {
 
 TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
                                      const TIdListingRow& onRow);
+
+// A row with the unique id of its message: empty when the message has none
+// (or the server gave none), so that only its number names it.
+using TIdStoredListingRow = std::function<void(const TIdListedMessage& row, const std::string& uniqueId)>;
+// The same listing, each row with its message's unique id: a front end that
+// keeps rows across sessions names their messages by it, since a number
+// holds for one session only.
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdStoredListingRow& onRow);
+
+// The row of a message the index knows, numbered number: its stored From,
+// Subject and Date applied into header; a header that cannot be applied
+// gives the row's Error instead of a failure.
+TIdListedMessage StoredRow(int number, const TIdStoredMessage& stored, TIdMessage& header);

@@ -254,13 +254,7 @@ void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostrea
   TIdMessage message;
   int number = 0;
   for (const TIdStoredMessage& entry : stored) {
-    TIdListedMessage row{++number, static_cast<int>(entry.Size), message, std::string()};
-    try {
-      ApplyRowHeader(entry.RowHeader, message);
-    } catch (const std::exception& e) {
-      row.Error = e.what();
-    }
-    printer.Print(row, entry.Gone);
+    printer.Print(StoredRow(++number, entry, message), entry.Gone);
   }
   printer.End();
   if (stored.empty() && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";

@@ -64,9 +64,12 @@ protected:
   TIdStoredListingCounts List(ScriptedPop3Server& server, int count) {
     Open(server);
     rows.clear();
-    const TIdStoredListingCounts counts = ListWithStore(pop3, store, message, count, [this](const TIdListedMessage& r) {
-      rows.push_back({r.Number, r.Size, r.Header.Subject});
-    });
+    ids.clear();
+    const TIdStoredListingCounts counts = ListWithStore(
+        pop3, store, message, count, TIdStoredListingRow([this](const TIdListedMessage& r, const std::string& id) {
+          rows.push_back({r.Number, r.Size, r.Header.Subject});
+          ids.push_back(id);
+        }));
     pop3.CloseSession();
     EXPECT_EQ("", server.Finish());
     return counts;
@@ -82,6 +85,7 @@ protected:
   TIdPOP3 pop3;
   TIdMessage message;
   std::vector<Row> rows;
+  std::vector<std::string> ids;  // each row's unique id as the listing gave it
 };
 
 TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
@@ -104,6 +108,7 @@ TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
   EXPECT_EQ(2, counts.Fetched);
   EXPECT_EQ(1, counts.FromStore);
   EXPECT_EQ((std::vector<Row>{{1, 200, "b"}, {2, 333, "c changed"}, {3, 400, "d"}}), rows);
+  EXPECT_EQ((std::vector<std::string>{"uid-b", "uid-c", "uid-d"}), ids);  // from the index and fetched alike
 
   const auto gone = store.Index().Find("uid-a");
   ASSERT_TRUE(gone);
@@ -135,6 +140,7 @@ TEST_F(StoredListing, UnusableIdsAreNeverRecorded) {
       Say(Header("three")), Expect("TOP 4 0"), Say(Header("four")), Expect("TOP 5 0"), Say(Header("five"))};
   ScriptedPop3Server server(Session("-ERR\r\n", commands));
   EXPECT_EQ(5, List(server, 5).Fetched);
+  EXPECT_EQ((std::vector<std::string>{"", "", "../../etc/passwd", "", ""}), ids);
   const auto known = store.Index().ByUniqueId();
   ASSERT_EQ(1u, known.size());
   EXPECT_EQ(30, known.at("../../etc/passwd").Size);
@@ -158,6 +164,7 @@ TEST_F(StoredListing, AServerWithoutUidlIsListedAsBeforeAndNothingIsRecorded) {
   const TIdStoredListingCounts counts = List(server, 2);
   EXPECT_FALSE(counts.UniqueIds);
   EXPECT_EQ((std::vector<Row>{{1, 10, "one"}, {2, 20, "two"}}), rows);
+  EXPECT_EQ((std::vector<std::string>{"", ""}), ids);
   EXPECT_TRUE(store.Index().ByUniqueId().empty());
 
   ScriptedPop3Server read(Session("-ERR\r\n", {Expect("UIDL 1"), Say("-ERR unknown command\r\n")}));
