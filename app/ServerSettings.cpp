@@ -18,6 +18,8 @@ constexpr const char* kCAFileKey = "ServerCAFile";
 constexpr const char* kVerifyPeerKey = "ServerVerifyPeer";
 constexpr const char* kFallbackCharsetKey = "FallbackCharset";
 constexpr const char* kSaveFolderKey = "SaveFolder";
+constexpr const char* kStoreDirKey = "StoreDir";
+constexpr const char* kUseStoreKey = "UseStore";
 
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 65535;
@@ -81,6 +83,16 @@ TServerSettings LoadServerSettings() {
 
 std::optional<std::string> PasswordFromEnvironment() {
   return Environment("MAILREADER_PASSWORD");
+}
+
+// "false" turns the store off, as it does for the command line; any other
+// value leaves it on.
+TStoreSettings LoadStoreSettings() {
+  const QSettings store(kOrganisation, kApplication);
+  TStoreSettings settings;
+  settings.Root = Environment("MAILREADER_STORE_DIR").value_or(StoredText(store, kStoreDirKey));
+  settings.Use = Environment("MAILREADER_USE_STORE").value_or(StoredText(store, kUseStoreKey)) != "false";
+  return settings;
 }
 
 void ApplyServerSettings(const TServerSettings& settings, TIdPOP3& pop3) {

@@ -16,7 +16,9 @@
 //                                     without MAILREADER_PORT the port follows
 //                                     it as ProposedPort says,
 //   MAILREADER_CA_FILE                overrides the CA file,
-//   MAILREADER_PASSWORD               supplies the password instead of the dialog.
+//   MAILREADER_PASSWORD               supplies the password instead of the dialog,
+//   MAILREADER_STORE_DIR              overrides StoreDir,
+//   MAILREADER_USE_STORE              overrides UseStore ("false": keep no store).
 // An override that does not parse (a port outside 1..65535, an unknown TLS
 // word) is ignored.
 #include <QString>
@@ -49,6 +51,15 @@ TServerSettings LoadServerSettings();
 // MAILREADER_PASSWORD when it is set, else nothing.
 std::optional<std::string> PasswordFromEnvironment();
 
+// The local store of fetched messages (store/IdMailStore.h), kept in the same
+// settings file as the command line's: StoreDir, the folder of the stores
+// (empty: the default place), and UseStore ("false": the window keeps no
+// store and lists and reads from the server only).
+struct TStoreSettings {
+  bool Use = true;
+  std::string Root;
+};
+TStoreSettings LoadStoreSettings();
 
 // Copies host, user name, port and the TLS settings into pop3 (the password
 // is not part of the settings).

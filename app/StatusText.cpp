@@ -34,6 +34,21 @@ std::string ListingText(int done, int count) {
   return "讀取郵件清單：" + std::to_string(done) + " / " + std::to_string(count) + kStopHint;
 }
 
+std::string StoredMailboxText(int count) {
+  return "本機存放的 " + std::to_string(count) + " 封郵件（離線）；按「連線」取得新郵件";
+}
+
+std::string StoreSetAsideText() { return "本機郵件的索引已損壞或無法辨識，已移到一旁，重新建立。"; }
+
+std::string StoreUnusableText(const std::string& reason) {
+  return "無法使用本機存放的郵件，這次只從伺服器讀取：" + reason;
+}
+
+std::string WithNotice(const std::string& text, const std::string& notice) {
+  if (text.empty() || notice.empty()) return text + notice;
+  return text + "　" + notice;
+}
+
 std::string CommandEndText(TCommandEnd end) {
   switch (end) {
     case TCommandEnd::Stopped: return std::string("已停止：連線已中斷。") + kConnectAgain;

@@ -19,6 +19,17 @@ std::string ConnectedText(const std::string& host, int port, TIdTLSMode mode);
 // A listing under way: "讀取郵件清單：12 / 500　按 Esc 停止"
 std::string ListingText(int done, int count);
 
+// Before any connect, the list shows the local store's rows:
+// "本機存放的 12 封郵件（離線）；按「連線」取得新郵件"
+std::string StoredMailboxText(int count);
+// The store's index could not be used and was set aside (a new one begun).
+std::string StoreSetAsideText();
+// No store this time, and why (the library's text).
+std::string StoreUnusableText(const std::string& reason);
+
+// text, then notice after a wide space; either may be empty.
+std::string WithNotice(const std::string& text, const std::string& notice);
+
 // How a command ended, when the status line must say it.
 enum class TCommandEnd {
   Stopped,          // Esc or closing the window dropped the connection

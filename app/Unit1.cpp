@@ -22,6 +22,7 @@
 #include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
 #include "app/Big5Text.h"
+#include "app/MailboxRow.h"
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
 #include "app/StringGrid.h"
@@ -33,6 +34,8 @@
 #include "headers/IdResourceStrings.h"
 #include "platform/IdTempFile.h"
 #include "pop3/IdPOP3Listing.h"
+#include "store/IdMailStore.h"
+#include "store/IdStoredListing.h"
 
 TForm1* Form1 = nullptr;
 
@@ -40,15 +43,6 @@ namespace {
 // A ListView2 item keeps the path of the attachment's file and its name.
 constexpr int kSavedFilePathRole = Qt::UserRole;
 constexpr int kAttachmentNameRole = Qt::UserRole + 1;
-
-// The caption of a listed message: its subject; for a message that failed,
-// what could be read of the subject, then why it failed.
-QString RowCaption(const TIdListedMessage& row) {
-  const QString subject = OutsideLine(SubjectText(row.Header));
-  if (row.Error.empty()) return subject;
-  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(OutsideLine(ServerTextToUtf8(row.Error)).trimmed());
-  return subject.isEmpty() ? reason : subject + QLatin1Char(' ') + reason;
-}
 }  // namespace
 
 void TForm1::SetLabelText(QLabel& label, const QString& text) {
@@ -65,6 +59,7 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
   ApplyStoredDisplaySettings();
   WireCommands();
   WireProgress();
+  ShowStoredMailbox();
   Form1 = this;
 }
 
@@ -151,12 +146,13 @@ void TForm1::Button1Click() {
     ~ForgetStatus() { pop3.OnStatus = nullptr; }
   } forget{IdPOP31};
   IdPOP31.OpenSession(-1);
+  ++sessionNumber_;  // the numbers the rows know are from an earlier session
   connectTarget_.Connecting = false;
   session_ = settings;
   SetLabelText(*Label1, QStringLiteral("連線成功"));
   sessionShown_ = true;
   MarkSession(IsUnverifiedTLS(settings));
-  SetStatus(ConnectedText(settings.Host, settings.Port, settings.TLS));
+  SetStatus(WithNotice(ConnectedText(settings.Host, settings.Port, settings.TLS), OpenStore(settings, true)));
   Button1->hide();
   focusAfterCommand_ = Button2;  // the next thing to do: list the mailbox
 }
@@ -192,37 +188,48 @@ void TForm1::Button2Click() {
   RequireConnection();
   ListView1->clear();
   const int count = IdPOP31.CountMessages();
-  if (count <= 0) {
-    ShowMessage(QStringLiteral("信箱內沒有郵件"));
-    return;
-  }
-  // One row per message as its answer arrives; a message that fails keeps
-  // its row, with what could be read and why it failed.
+  // An empty mailbox is listed too when there is a store: it learns that
+  // the messages it holds have left the server.
+  if (count > 0 || (count == 0 && store_)) ListMailboxRows(count);
+  if (count <= 0) ShowMessage(QStringLiteral("信箱內沒有郵件"));
+}
+
+// One row per message as its answer arrives; a message that fails keeps its
+// row, with what could be read and why it failed. With a store, the rows of
+// messages that have left the server follow, readable from it.
+void TForm1::ListMailboxRows(int count) {
   SetStatus(ListingText(0, count));
   ReleaseMessage();  // the listing reads each header into it
-  ListMailbox(IdPOP31, IdMessage1, count, {}, [this, count](const TIdListedMessage& row) {
-    auto* item = new QTreeWidgetItem(ListView1);
-    item->setText(0, RowCaption(row));
-    item->setText(1, OutsideLine(SenderText(row.Header)));
-    item->setText(2, QString::fromStdString(DateTimeText(row.Header.Date)));
-    item->setText(3, QString::fromStdString(SizeText(row.Size)));
-    item->setData(3, kMessageSizeRole, row.Size);
-    SetStatus(ListingText(row.Number, count));
-  });
+  const int session = sessionNumber_;
+  const auto addRow = [this, count, session](const TIdListedMessage& listed, const std::string& uniqueId) {
+    ListView1->addTopLevelItem(NewMailboxItem(listed, {uniqueId, listed.Number, session, false}));
+    SetStatus(ListingText(listed.Number, count));
+  };
+  if (store_) {
+    if (ListWithStore(IdPOP31, *store_, IdMessage1, count, TIdStoredListingRow(addRow)).UniqueIds)
+      AddStoredRows(true);
+  } else {
+    ListMailbox(IdPOP31, IdMessage1, count, {}, [&addRow](const TIdListedMessage& listed) { addRow(listed, {}); });
+  }
   StatusLabel->clear();
 }
 
 void TForm1::Button4Click() {
-  RequireConnection();
-  const int number = SelectedMessageNumberOrAsk();
-  if (number == 0) return;
-  QTreeWidgetItem* row = ListView1->topLevelItem(number - 1);
-  BeginView(number);
+  if (!store_) RequireConnection();  // without a store, nothing can be read offline
+  QTreeWidgetItem* row = SelectedRowOrAsk();
+  if (row == nullptr) return;
+  const int position = ListView1->indexOfTopLevelItem(row) + 1;
+  BeginView(position);
+  bool read = false;
   try {
-    FetchWithProgress(number);  // a refused RETR leaves the message cleared
+    read = ReadRowMessage(*row);  // a refused RETR leaves the message cleared
   } catch (...) {
     RichEdit1->clear();  // it said which message was coming; none came
     throw;
+  }
+  if (!read) {
+    RichEdit1->clear();
+    return;
   }
   FollowSelection(row);
   auto reader = std::make_shared<TTextPartReader>(IdMessage1);
@@ -234,7 +241,7 @@ void TForm1::Button4Click() {
     }
   }
   RemoveUnusedTempFiles();  // the attachment the list offered before
-  StatusLabel->setText(QStringLiteral("第 %1 封郵件：%2").arg(number).arg(OutsideLine(SubjectText(IdMessage1))));
+  StatusLabel->setText(QStringLiteral("第 %1 封郵件：%2").arg(position).arg(OutsideLine(SubjectText(IdMessage1))));
 }
 
 void TForm1::BeginView(int number) {
@@ -279,14 +286,13 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  RequireConnection();
-  const int number = SelectedMessageNumberOrAsk();
-  if (number == 0) return;
-  QTreeWidgetItem* row = ListView1->topLevelItem(number - 1);
+  if (!store_) RequireConnection();
+  QTreeWidgetItem* row = SelectedRowOrAsk();
+  if (row == nullptr) return;
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
   ReleaseMessage();
   RemoveUnusedTempFiles();
-  FetchWithProgress(number);
+  if (!ReadRowMessage(*row)) return;
   FollowSelection(row);
   Edit1->setText(OutsideLine(SubjectText(IdMessage1)));
   Edit2->setText(OutsideLine(SenderText(IdMessage1)));
@@ -310,16 +316,11 @@ std::string TForm1::Base64Decode(const std::string& text) {
 
 // --- Helpers ----------------------------------------------------------------
 
-int TForm1::SelectedMessageNumber() const {
+QTreeWidgetItem* TForm1::SelectedRowOrAsk() {
   const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-  if (selected.isEmpty()) return 0;
-  return ListView1->indexOfTopLevelItem(selected.first()) + 1;
-}
-
-int TForm1::SelectedMessageNumberOrAsk() {
-  const int number = SelectedMessageNumber();
-  if (number == 0) ShowMessage(QStringLiteral("請先選擇一封郵件"));
-  return number;
+  if (!selected.isEmpty()) return selected.first();
+  ShowMessage(QStringLiteral("請先選擇一封郵件"));
+  return nullptr;
 }
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }

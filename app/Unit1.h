@@ -23,9 +23,19 @@
 // (the list stays usable meanwhile); a stopped or failed view leaves the text
 // and the attachment list empty. Text from the message shows steering
 // characters as visible escapes (app/OutsideText.h).
+//
+// The local store (store/IdMailStore.h) of the configured account keeps the
+// messages read: at start-up the list shows its rows before anything is
+// typed, a listing after the connect takes the rows of known messages from it
+// and asks the server only for new ones, and a message it holds is read from
+// it, connected or not. A row names its message by the message's unique id
+// (app/MailboxRow.h), so whatever the server renumbered, a click opens the
+// row's own message or says why it cannot.
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +58,7 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TIdMailStore;
 class TStringGrid;
 class TTextPager;
 class TUserDialogs;
@@ -90,6 +101,16 @@ public:
   // The question after the server settings changed while a session is open.
   static inline const QString kReconnectQuestion =
       QStringLiteral("伺服器設定已變更。要中斷目前的連線，改用新的設定重新連線嗎？");
+  // Why a row's message cannot be read: offline without a stored copy; gone
+  // from the server without one; numbered by an earlier session and without
+  // a unique id to find it by.
+  static inline const QString kNotStoredOffline = QStringLiteral(
+      "這封郵件沒有存在本機，離線時無法查閱。請先按「連線」連到郵件伺服器，再查閱它。");
+  static inline const QString kGoneNotStored =
+      QStringLiteral("這封郵件已不在伺服器上，本機也沒有存下它，無法查閱。");
+  static inline const QString kListOutOfDate = QStringLiteral(
+      "郵件清單是上次連線時讀取的，伺服器可能已重新編號，無法確定這一列是哪一封郵件。請按「收信」重新讀取郵件"
+      "清單，再查閱。");
 
   // Components.
   TIdPOP3 IdPOP31;
@@ -143,8 +164,6 @@ private:
   void ProcessMessages();
   // Labels size themselves to their text, keeping their place.
   static void SetLabelText(QLabel& label, const QString& text);
-  // The exact size of a message, kept in ListView1's size column by the list.
-  static constexpr int kMessageSizeRole = Qt::UserRole;
   void WireProgress();
   // After every command: the status line says how a command that ended the
   // session ended, the connection state shows, a close asked for meanwhile
@@ -154,10 +173,12 @@ private:
   void RequireConnection();
   // Shows the connect button again when the session has ended.
   void ShowConnectionState();
-  // Fetches message number into IdMessage1 with a progress text in the
-  // status line (out of the size the list showed, when known).
-  // A fetch that fails (or is stopped) removes its files at once.
-  void FetchWithProgress(int number);
+  // Runs download with a progress text in the status line (out of size, the
+  // size the list showed; 0: unknown). A download that fails (or is stopped)
+  // removes its files at once.
+  void WithProgress(std::int64_t size, const std::function<void()>& download);
+  // Fetches message number into IdMessage1 that way.
+  void FetchWithProgress(int number, std::int64_t size);
   // The raw bytes received for the fetch so far, of its size.
   void ShowProgress();
   void RemoveFetchedFiles();
@@ -167,10 +188,41 @@ private:
   // The row of the view selected again, should the selection have moved.
   void FollowSelection(QTreeWidgetItem* row);
 
-  // Message number of the selected ListView1 item, or 0 when none is selected.
-  int SelectedMessageNumber() const;
-  // The same, but asks the user to select a message first when none is.
-  int SelectedMessageNumberOrAsk();
+  // The selected ListView1 item; nullptr when none is selected, after asking
+  // the user to select a message first.
+  QTreeWidgetItem* SelectedRowOrAsk();
+  // Lists the mailbox of count messages in ListView1, through the store when
+  // there is one.
+  void ListMailboxRows(int count);
+
+  // --- the local store (Unit1Store.cpp) ---
+  // At start-up: the rows of the configured account's store, when it has one
+  // and the settings keep a store.
+  void ShowStoredMailbox();
+  // Opens the store of the account of settings (making it when make is true)
+  // unless the settings keep none; store_ is empty without one. Returns what
+  // the status line should add (an index set aside, a store that cannot be
+  // used), empty when nothing.
+  std::string OpenStore(const TServerSettings& settings, bool make);
+  // Adds the store's rows in list order to ListView1: all of them (at
+  // start-up), or only those gone from the server (after this session's
+  // listing).
+  void AddStoredRows(bool goneOnly);
+  // Reads the message of item into IdMessage1: its stored copy when the store
+  // has one, else from the server (into the store when there is one). False
+  // when it cannot be read (a box has said why).
+  bool ReadRowMessage(QTreeWidgetItem& item);
+  // The path of the stored copy of the message with this unique id; empty
+  // when the store holds none.
+  std::string StoredFile(const std::string& uniqueId);
+  // The number in this session of item's message: the row's own when this
+  // session's listing gave it, else found by its unique id (which renumbers
+  // every row); 0 when it is no longer on the server or cannot be found.
+  int CurrentNumber(QTreeWidgetItem& item);
+  // Every row with a unique id gets its number in this session from the
+  // server's UIDL answer; rows not on the server are marked gone. False when
+  // the server gave no ids.
+  bool RenumberRows();
   void ShowMessage(const QString& text);
   // IdMessage1 is about to hold something else: the text view lets go of it.
   void ReleaseMessage();
@@ -185,11 +237,16 @@ private:
   TTextPager* textPager_ = nullptr;  // the message text in RichEdit1, a page at a time
   bool closeRequested_ = false;
   bool placed_ = false;
+  // The store of the mailbox the list shows; empty without one.
+  std::unique_ptr<TIdMailStore> store_;
+  // Counts the sessions opened: a row's message number holds in its session only.
+  int sessionNumber_ = 0;
   // Where the last connect went, and whether it is under way (for the advice
   // an error box gives).
   TFailureContext connectTarget_;
   bool sessionShown_ = false;  // Label1 says 連線成功
-  // The settings of the session open or last opened: the mailbox the lists show.
+  // The settings of the session open or last opened, or of the store whose
+  // rows the list showed at start-up: the mailbox the lists show.
   std::optional<TServerSettings> session_;
   bool stoppedDownload_ = false;  // Esc came during a download
   QWidget* focusAfterCommand_ = nullptr;

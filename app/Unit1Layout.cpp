@@ -84,6 +84,9 @@ void TForm1::CreateLabelsAndLists() {
   ListView1->setHeaderLabels({QStringLiteral("主旨"), QStringLiteral("寄件者"), QStringLiteral("日期"),
                               QStringLiteral("大小")});
   ListView1->setRootIsDecorated(false);
+  // Every row is one line in one font: the list lays out a mailbox of any
+  // size from the first row's height instead of measuring every row.
+  ListView1->setUniformRowHeights(true);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->header()->setSectionsClickable(false);
   ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);

@@ -83,14 +83,17 @@ void TForm1::WireProgress() {
   };
 }
 
-void TForm1::FetchWithProgress(int number) {
-  const QTreeWidgetItem* item = ListView1->topLevelItem(number - 1);
-  fetchSize_ = item ? item->data(3, kMessageSizeRole).toLongLong() : 0;
+void TForm1::FetchWithProgress(int number, std::int64_t size) {
+  WithProgress(size, [this, number] { IdPOP31.FetchMessage(number, IdMessage1); });
+}
+
+void TForm1::WithProgress(std::int64_t size, const std::function<void()>& download) {
+  fetchSize_ = size;
   fetchTaken_ = fetchedBefore_ = 0;
   fetching_ = true;
   ShowProgress();
   try {
-    IdPOP31.FetchMessage(number, IdMessage1);
+    download();
   } catch (...) {
     fetching_ = false;
     RemoveFetchedFiles();  // now, not at the next view or connect

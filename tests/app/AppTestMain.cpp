@@ -14,6 +14,9 @@ int main(int argc, char* argv[]) {
   tzset();
   // Settings written by a test go to a test folder, never the user's own file.
   QStandardPaths::setTestModeEnabled(true);
+  // The scripted servers play sessions without UIDL: the window keeps no
+  // local store unless a test of the store turns it on (in a folder of its own).
+  setenv("MAILREADER_USE_STORE", "false", 1);
   QApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

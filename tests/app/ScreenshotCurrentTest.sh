@@ -19,4 +19,6 @@ set -a
 # shellcheck disable=SC1091
 source "$state/demo.env"
 set +a
+# The window keeps what it reads in a store of its own here, never the user's.
+export MAILREADER_STORE_DIR="$state/store"
 MAILREADER_BIN="$build/app/mailreader" timeout 300 "$root/scripts/screenshot" --check

@@ -1,0 +1,125 @@
+// The window and the local store of the mailbox it shows: the rows it gives
+// before any connect, and reading a row's message by the message's unique id,
+// from the store or from the server, whatever number the server gives it now.
+#include <QTreeWidget>
+#include <string>
+#include <unordered_map>
+
+#include "app/MailboxRow.h"
+#include "app/StatusText.h"
+#include "app/Unit1.h"
+#include "message/IdMessage.h"
+#include "store/IdMailStore.h"
+#include "store/IdMessageFile.h"
+#include "store/IdStoredFetch.h"
+#include "store/IdStoredListing.h"
+
+namespace {
+
+TIdStoreAccount AccountOf(const TServerSettings& settings) {
+  return {settings.Host, settings.Port, settings.Username};
+}
+
+}  // namespace
+
+void TForm1::ShowStoredMailbox() {
+  const TServerSettings settings = LoadServerSettings();
+  if (settings.Host.empty()) return;
+  const std::string notice = OpenStore(settings, false);
+  if (!store_) return;
+  session_ = settings;  // the mailbox the list shows, for a connect to another to clear it
+  AddStoredRows(false);
+  const int rows = ListView1->topLevelItemCount();
+  SetStatus(WithNotice(rows > 0 ? StoredMailboxText(rows) : std::string(), notice));
+}
+
+std::string TForm1::OpenStore(const TServerSettings& settings, bool make) {
+  store_.reset();
+  const TStoreSettings use = LoadStoreSettings();
+  const TIdStoreAccount account = AccountOf(settings);
+  if (!use.Use || (!make && !TIdMailStore::Exists(use.Root, account))) return {};
+  try {
+    store_ = std::make_unique<TIdMailStore>(use.Root, account);
+  } catch (const std::exception& e) {
+    return StoreUnusableText(e.what());
+  }
+  return store_->Notices().empty() ? std::string() : StoreSetAsideText();
+}
+
+// All rows go in at once: the list lays itself out once, not per row. The
+// gone rows after a listing are known not to be on the server in this
+// session; the rows at start-up are known in none.
+void TForm1::AddStoredRows(bool goneOnly) {
+  const int session = goneOnly ? sessionNumber_ : 0;
+  TIdMessage header;  // IdMessage1 may hold the message on view
+  QList<QTreeWidgetItem*> items;
+  int position = ListView1->topLevelItemCount();
+  for (const TIdStoredMessage& stored : store_->Index().InListOrder()) {
+    if (goneOnly && !stored.Gone) continue;
+    items.append(NewMailboxItem(StoredRow(++position, stored, header), {stored.UniqueId, 0, session, stored.Gone}));
+  }
+  ListView1->addTopLevelItems(items);
+}
+
+bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
+  const TMailboxRow row = MailboxRowOf(item);
+  const bool stored = store_ && !row.UniqueId.empty();
+  if (stored) {
+    if (const std::string path = StoredFile(row.UniqueId); !path.empty()) {
+      ReadMessageFile(path, IdMessage1);
+      return true;
+    }
+  }
+  if (store_ && !IdPOP31.IsConnected()) {
+    ShowMessage(kNotStoredOffline);
+    return false;
+  }
+  RequireConnection();
+  const int number = CurrentNumber(item);
+  if (number == 0) {
+    ShowMessage(stored ? kGoneNotStored : kListOutOfDate);
+    return false;
+  }
+  const std::int64_t size = ListedSize(item);
+  if (stored) {
+    std::string path;
+    WithProgress(size, [this, number, &path] { path = StoredCopy(IdPOP31, *store_, number); });
+    if (!path.empty()) {
+      ReadMessageFile(path, IdMessage1);
+      return true;
+    }
+  }
+  FetchWithProgress(number, size);  // a message the store cannot name
+  return true;
+}
+
+std::string TForm1::StoredFile(const std::string& uniqueId) {
+  const std::optional<TIdStoredMessage> stored = store_->Index().Find(uniqueId);
+  return stored ? store_->MessageFile(*stored) : std::string();
+}
+
+int TForm1::CurrentNumber(QTreeWidgetItem& item) {
+  const TMailboxRow row = MailboxRowOf(item);
+  if (const int number = row.NumberIn(sessionNumber_); number != 0 || row.Session == sessionNumber_) return number;
+  if (row.UniqueId.empty() || !RenumberRows()) return 0;
+  return MailboxRowOf(item).NumberIn(sessionNumber_);
+}
+
+bool TForm1::RenumberRows() {
+  const TIdMailboxIds mailbox = ReadMailboxIds(IdPOP31, IdPOP31.CountMessages());
+  if (!mailbox.Ids) return false;
+  if (store_) MarkPresent(*store_, mailbox);
+  std::unordered_map<std::string, int> numbers;
+  for (const auto& [number, id] : *mailbox.Ids) numbers.emplace(id, number);
+  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+    QTreeWidgetItem& item = *ListView1->topLevelItem(i);
+    TMailboxRow row = MailboxRowOf(item);
+    if (row.UniqueId.empty()) continue;
+    const auto found = numbers.find(row.UniqueId);
+    row.Number = found == numbers.end() ? 0 : found->second;
+    row.Session = sessionNumber_;
+    row.Gone = row.Number == 0;
+    SetMailboxRow(item, row);
+  }
+  return true;
+}
