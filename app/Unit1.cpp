@@ -171,8 +171,8 @@ void TForm1::Button4Click() {
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);  // a refused RETR leaves the message cleared
-  if (const TIdText* file = MessageTextFile(IdMessage1))
-    ShowMessageFile(*file);
+  if (MessageTextInFile(IdMessage1))
+    ShowMessageFile();
   else
     ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
@@ -253,9 +253,9 @@ void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
-void TForm1::ShowMessageFile(const TIdText& part) {
+void TForm1::ShowMessageFile() {
   QString shown;
-  ForEachTextRun(IdMessage1, part, [&](std::string_view run) { shown += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size())); });
+  ForEachMessageTextRun(IdMessage1, [&](std::string_view run) { shown += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size())); });
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   RichEdit1->setPlainText(shown);
 }

@@ -138,8 +138,8 @@ private:
   int SelectedMessageNumberOrAsk();
   void ShowMessage(const QString& text);
   void ShowMessageLines(const std::vector<std::string>& lines);  // UTF-8
-  // A text too large to be held as lines, from the file that holds it.
-  void ShowMessageFile(const TIdText& part);
+  // The message view read block by block: a shown text lives in a file.
+  void ShowMessageFile();
   void ShowAttachment(const TIdAttachment& attachment);
   // Removes the window's temporary files that nothing shows any more: those
   // of a replaced message and of a fetch that failed half-way. The current

@@ -71,6 +71,9 @@ public:
   // The part's header lines as "name=value" entries (see HeaderValue).
   TStrings Headers;
   TIdMessageDecoderPartKind PartKind = pkUnknown;
+  // The index in the message's Parts of the multipart part this part is a
+  // part of; -1 for the message's own body (TIdMessagePart::ParentPart).
+  int ParentPart = -1;
   // Set by ReadPartHeader when reading on showed that the start line starts
   // no part after all (a "begin" line of plain prose): the start line is body
   // text, and NextLine, the line read past it, is the next body line.

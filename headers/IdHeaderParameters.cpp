@@ -159,3 +159,7 @@ std::optional<TIdHeaderParameter> FindHeaderParameter(std::string_view value, st
   }
   return plain;
 }
+
+std::string MediaTypeOf(std::string_view contentType) {
+  return Smalls(Trim(contentType.substr(0, contentType.find(';'))));
+}

@@ -27,3 +27,7 @@ struct TIdHeaderParameter {
 // a section without the charset part, or with a "%" that does not start two
 // hexadecimal digits, keeps those characters as they are. Never throws.
 std::optional<TIdHeaderParameter> FindHeaderParameter(std::string_view value, std::string_view name);
+
+// The media type of a Content-Type value, trimmed and in small letters
+// ("text/plain" of "Text/Plain; charset=x"); empty for an empty value.
+std::string MediaTypeOf(std::string_view contentType);

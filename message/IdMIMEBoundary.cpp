@@ -21,11 +21,12 @@ std::string TIdMIMEBoundary::CurrentBoundary() const {
   return boundaries_.Empty() ? std::string() : boundaries_[boundaries_.Count() - 1];
 }
 
-void TIdMIMEBoundary::PushBoundary(std::string_view boundary) {
+void TIdMIMEBoundary::PushBoundary(std::string_view boundary, int ownerPart) {
   if (boundary.empty()) return;
   if (!boundaries_.Empty() && SameText(CurrentBoundary(), boundary)) return;
   levels_[Capitals(boundary)].push_back(boundaries_.Count());
   longest_.push_back(std::max(LongestBoundary(), boundary.size()));
+  owners_.push_back(ownerPart);
   boundaries_.Add(std::string(boundary));
 }
 
@@ -40,16 +41,23 @@ void TIdMIMEBoundary::PopBoundary() {
   levels->second.pop_back();
   if (levels->second.empty()) levels_.erase(levels);
   longest_.pop_back();
+  owners_.pop_back();
   boundaries_.Delete(boundaries_.Count() - 1);
 }
 
 void TIdMIMEBoundary::ClearBoundaries() {
   boundaries_.Clear();
   longest_.clear();
+  owners_.clear();
   levels_.clear();
 }
 
 int TIdMIMEBoundary::DepthOf(std::string_view boundary) const {
   const auto levels = levels_.find(Capitals(boundary));
   return levels == levels_.end() ? -1 : boundaries_.Count() - 1 - levels->second.back();
+}
+
+int TIdMIMEBoundary::OwnerPart(int depth) const {
+  if (depth < 0 || depth >= Count()) return -1;
+  return owners_[owners_.size() - 1 - static_cast<std::size_t>(depth)];
 }

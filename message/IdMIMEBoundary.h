@@ -19,8 +19,9 @@ public:
   // The innermost boundary, or empty when the stack is empty.
   std::string CurrentBoundary() const;
   // Puts boundary on top, unless it is empty or equals the top already
-  // (without regard to case).
-  void PushBoundary(std::string_view boundary);
+  // (without regard to case). ownerPart: the index among the message's parts
+  // of the part whose header opened this multipart level (-1: the message).
+  void PushBoundary(std::string_view boundary, int ownerPart = -1);
   // Removes the innermost boundary; raises EListError "List index out of
   // bounds (0)" when the stack is empty.
   void PopBoundary();
@@ -34,6 +35,9 @@ public:
   // The depth of the innermost boundary equal to boundary without regard to
   // case, or -1 when none is. Constant time at any depth.
   int DepthOf(std::string_view boundary) const;
+  // The part that opened the level at depth (see PushBoundary); -1 for the
+  // message's own level or an empty stack.
+  int OwnerPart(int depth = 0) const;
   // The length of the longest boundary on the stack (0 when it is empty).
   std::size_t LongestBoundary() const { return longest_.empty() ? 0 : longest_.back(); }
 
@@ -45,4 +49,5 @@ private:
   // boundary (in capitals), so that neither question walks the stack.
   std::vector<std::size_t> longest_;
   std::unordered_map<std::string, std::vector<int>> levels_;
+  std::vector<int> owners_;
 };

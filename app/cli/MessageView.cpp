@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
@@ -30,9 +31,11 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
 
 // The JSON array of a text held in a file, written between the two halves
 // of the rest of the document, at the indentation of its key.
-void WriteJsonLines(std::ostream& out, const TIdMessage& message, const TIdText& text, const std::string& indent) {
+using TRunSource = std::function<void(const std::function<void(std::string_view)>&)>;
+
+void WriteJsonLines(std::ostream& out, const TRunSource& runs, const std::string& indent) {
   bool first = true;
-  ForEachTextRun(message, text, [&](std::string_view run) {
+  runs([&](std::string_view run) {
     for (std::size_t start = 0; start < run.size();) {
       const std::size_t end = std::min(run.size(), run.find('\n', start));
       out << (first ? "[\n" : ",\n") << indent << "  "
@@ -68,8 +71,8 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
   view.Message = &message;
-  view.BodyFile = MessageTextFile(message);
-  if (view.BodyFile == nullptr) view.Body = MessageTextLines(message);
+  view.BodyInFile = MessageTextInFile(message);
+  if (!view.BodyInFile) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const TIdMessagePart& part = message.Parts[i];
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
@@ -85,8 +88,8 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
   out << "Subject: " << TerminalText(view.Subject) << "\n"
       << "From: " << TerminalText(view.From) << "\n"
       << "Date: " << TerminalText(view.Date) << "\n\n";
-  if (view.BodyFile != nullptr) {
-    ForEachTextRun(*view.Message, *view.BodyFile, [&](std::string_view run) { out << TerminalText(run, ttBody); });
+  if (view.BodyInFile) {
+    ForEachMessageTextRun(*view.Message, [&](std::string_view run) { out << TerminalText(run, ttBody); });
   } else {
     for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
   }
@@ -121,16 +124,18 @@ nlohmann::json MessageJson(const TMessageView& view) {
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
   // The document with a placeholder for each array held in a file; the
   // arrays are streamed where their placeholders stand.
-  std::vector<const TIdText*> files;
+  std::vector<TRunSource> files;
   nlohmann::json document = MessageJson(view);
-  if (view.BodyFile != nullptr) {
+  const TIdMessage& message = *view.Message;
+  if (view.BodyInFile) {
     document["body"] = Placeholder(files.size());
-    files.push_back(view.BodyFile);
+    files.emplace_back([&message](const auto& visit) { ForEachMessageTextRun(message, visit); });
   }
   for (std::size_t i = 0; i < view.Parts.size(); ++i) {
-    if (view.Parts[i].File == nullptr) continue;
+    const TIdText* file = view.Parts[i].File;
+    if (file == nullptr) continue;
     document["parts"][i]["lines"] = Placeholder(files.size());
-    files.push_back(view.Parts[i].File);
+    files.emplace_back([&message, file](const auto& visit) { ForEachTextRun(message, *file, visit); });
   }
   const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::size_t from = 0;
@@ -140,7 +145,7 @@ void WriteMessageJson(std::ostream& out, const TMessageView& view) {
     const std::size_t lineStart = text.rfind('\n', at) + 1;
     const std::size_t keyIndent = text.find_first_not_of(' ', lineStart) - lineStart;
     out << text.substr(from, at - from);
-    WriteJsonLines(out, *view.Message, *files[n], std::string(keyIndent, ' '));
+    WriteJsonLines(out, files[n], std::string(keyIndent, ' '));
     from = at + quoted.size();
   }
   out << text.substr(from);

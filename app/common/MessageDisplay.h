@@ -12,7 +12,9 @@
 
 class TIdAttachment;
 class TIdMessage;
+class TIdMessagePart;
 class TIdText;
+class TStrings;
 
 // The sender as shown: a decoded display name and the address.
 struct TSenderText {
@@ -44,18 +46,48 @@ std::string SendersText(const TIdMessage& message, std::string_view fallbackChar
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset = FallbackCharset());
 
-// The text to show as the message: the last text/plain part (a part without
-// a type counts as text/plain); else the text of the last text/html part,
-// tags removed; else the last text part of another type; else the body
-// lines (as text when the message itself is text/html). UTF-8.
+// One text of the message view: a text part, an inline text attachment
+// (a named text/plain or text/html part whose disposition is not
+// "attachment", shown and listed as an attachment alike) or, in a
+// single-part message, the body lines.
+struct TShownText {
+  const TIdMessagePart* Part = nullptr;  // nullptr: the message's Body
+  const TStrings* Lines = nullptr;       // the text in memory; nullptr when it is in a file
+  std::string FilePath;                  // the file holding the text otherwise
+  std::string ContentType;               // its type as read: the charset, and whether it is HTML
+};
+
+// The texts the message view shows, in order (RFC 2046): every inline text
+// part of a multipart/mixed (or any other multipart) in turn; of a
+// multipart/alternative the one alternative the reader shows best (plain
+// text over HTML over other text, the last of equals); never a preamble or
+// an epilogue, nor a text of blank lines only. A single-part message shows
+// its body lines (and the parts a uuencoded block or a long text made); a
+// multipart message none of whose parts came shows its body lines.
+std::vector<TShownText> ShownTexts(const TIdMessage& message);
+
+// The line the view puts between two shown texts.
+inline constexpr std::string_view kPartSeparator = "----------------------------------------";
+
+// The message view as lines in UTF-8: the shown texts (HTML as its text),
+// kPartSeparator between two. Texts held in files are read whole here; for
+// those, ForEachMessageTextRun holds one block at a time.
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = FallbackCharset());
 
-// The text part MessageTextLines would show when it lives in a file (a text
-// too large to be held as lines, TIdText::SavedFilePath), else nullptr.
-// MessageTextLines (and TextPartLines) give no lines for such a part: read
-// it with ForEachTextRun, which holds one block of it at a time.
-const TIdText* MessageTextFile(const TIdMessage& message);
+// Whether a shown text lives in a file (a text too large to be held as
+// lines, or an inline text attachment): such a view is best streamed.
+bool MessageTextInFile(const TIdMessage& message);
+
+// The message view (as MessageTextLines) in UTF-8 runs of whole lines, each
+// line ended by LF; a text held in a file is read block by block. Raises a
+// file's read error.
+void ForEachMessageTextRun(const TIdMessage& message, const std::function<void(std::string_view utf8)>& visit,
+                           std::string_view fallbackCharset = FallbackCharset());
+
+// One shown text in UTF-8 runs of whole lines, as ForEachMessageTextRun.
+void ForEachShownTextRun(const TShownText& text, const std::function<void(std::string_view utf8)>& visit,
+                         std::string_view fallbackCharset = FallbackCharset());
 
 // The text of a part held in a file, in UTF-8 runs of whole lines, each line
 // ended by LF, converted as TextPartLines converts (a text/html part: with
