@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "headers/IdBudget.h"
 #include "headers/IdClasses.h"
 
 class TIdMessage;
@@ -45,6 +46,11 @@ public:
   // whether that line ended the whole message. Returns the decoder of the
   // next part (without SourceStream, header unread), or nullptr.
   virtual std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) = 0;
+  // Told that the line that started the part was longer than the piece the
+  // kind saw, the rest of it following on SourceStream. True when the
+  // decoder reads that rest as the continuation of its first body line;
+  // false (here) when the caller is to read and drop it.
+  virtual bool ContinueFirstLine() { return false; }
 
   // One line of SourceStream without its line end, of any length: its first
   // kMaxHeaderFieldBytes bytes are returned, the rest is read and dropped
@@ -147,14 +153,6 @@ inline constexpr std::int64_t kStreamLineChunk = 2048;
 // has them. Returns true when the piece ends the line (its line end
 // consumed, or the stream's end reached: then the piece may be empty).
 bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most);
-
-// Message content is read without a line limit. Lines that must be held
-// whole (header lines) are kept up to this many bytes per unfolded field;
-// the rest of such a line is read and dropped, and the message reads on.
-inline constexpr std::size_t kMaxHeaderFieldBytes = std::size_t{1} << 20;
-// Body lines are read, decoded and written in pieces of at most this size,
-// so a line of any length costs no more memory than this.
-inline constexpr std::size_t kContentPieceBytes = 65536;
 
 // ReadStreamLine of a connection stream.
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength = -1);

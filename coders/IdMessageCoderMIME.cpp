@@ -329,9 +329,14 @@ bool TIdMessageDecoderMIME::NextBodyPiece(std::string& piece, std::size_t most) 
   if (FirstLine.empty()) return ReadPartPiece(piece, most);
   piece = std::move(FirstLine);
   FirstLine.clear();
-  const bool ended = !FirstLineContinues;
-  FirstLineContinues = false;
+  const bool ended = !firstLineContinues_;
+  firstLineContinues_ = false;
   return ended;
+}
+
+bool TIdMessageDecoderMIME::ContinueFirstLine() {
+  firstLineContinues_ = !FirstLine.empty();
+  return firstLineContinues_;
 }
 
 namespace {

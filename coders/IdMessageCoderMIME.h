@@ -71,6 +71,8 @@ public:
   // Content-Disposition classify the part; otherwise see above.
   void ReadPartHeader() override;
   std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) override;
+  // True when there is a FirstLine: the rest of the line then continues it.
+  bool ContinueFirstLine() override;
 
   // Sets PartKind, FileName and FileNameUtf8 from a Content-Type and a
   // Content-Disposition value. An attachment when the disposition type (the
@@ -93,9 +95,6 @@ public:
 
   // A body line read before the decoder existed; empty when none.
   std::string FirstLine;
-  // FirstLine is only the first piece of a longer line, whose rest follows
-  // on SourceStream.
-  bool FirstLineContinues = false;
   // The message's own header fields stand for the part (no part header).
   bool BodyEncoded = false;
   // The boundary whose lines end this part (in capitals as extracted).
@@ -106,6 +105,9 @@ public:
 
 private:
   enum class TBoundaryLine { None, Next, Close };
+  // FirstLine is only the first piece of a longer line, whose rest follows
+  // on SourceStream.
+  bool firstLineContinues_ = false;
   TDecoding TransferDecoding() const;
   bool NextBodyPiece(std::string& piece, std::size_t most);
   // Which boundary line the line is; a line of an outer boundary takes the

@@ -16,11 +16,12 @@
 // Body lines outside any part go to message.Body; the registered part kinds
 // (IdMessageCoder.h) recognise where a part starts. A text part's decoded text
 // becomes a TIdText in message.Parts, its lines in TextLines, or in a new
-// file at its SavedFilePath once it passes 1 MiB or 16384 lines
-// (TIdTextSpill); body lines outside parts that pass those bounds move into
-// such a file too, as a text part in their place; an attachment is decoded straight into a
-// new file made by NewTempFileName (platform/IdTempFile.h), which nothing
-// deletes, and becomes a TIdAttachment pointing to it. A part joins Parts only
+// file at its SavedFilePath once it passes kTextMemoryBytes or
+// kTextMemoryLines (TIdTextSpill); body lines outside parts that pass those
+// bounds move into such a file too, as a text part in their place
+// (TIdBodyText); an attachment is decoded straight into a new file made by
+// NewTempFileName (platform/IdTempFile.h), which nothing deletes, and becomes
+// a TIdAttachment pointing to it (message/IdAttachmentFile.h). A part joins Parts only
 // once its body is fully decoded.
 //
 // A saved message file (no dot-stuffing, CR LF or LF line ends) is read the
@@ -30,7 +31,8 @@
 // client over that handler.
 //
 // Header lines are kept up to kMaxHeaderFieldBytes per unfolded field and
-// kMaxHeaderBytes / kMaxHeaderLines in all; the rest is read and dropped.
+// kMaxHeaderBytes / kMaxHeaderLines in all (headers/IdBudget.h,
+// TIdHeaderBounds); the rest is read and dropped.
 // Body lines of any length stream into their part in pieces.
 //
 // Failures pass through unchanged (connection errors, decoder errors, the
@@ -86,18 +88,10 @@ protected:
                                                                 std::unique_ptr<TIdMessageDecoder> decoder,
                                                                 bool& messageEnded);
 
-public:
-  // A header is kept up to these bounds (and each unfolded field up to
-  // kMaxHeaderFieldBytes, IdMessageCoder.h); lines past them are read and
-  // dropped, and the message reads on.
-  static constexpr std::size_t kMaxHeaderBytes = std::size_t{4} << 20;
-  static constexpr std::size_t kMaxHeaderLines = 65536;
-
 private:
-  class THeaderBounds;
-  class TBodyText;
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
-  void ContinueFirstLine(TIdMessageDecoder& decoder);
+  // Reads and drops the rest of the line whose first piece was read.
+  void SkipRestOfLine();
   // Reads the parts from decoder on; when its start line turns out to start
   // no part, returns the line it read past it (the next body line).
   std::optional<std::string> DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,

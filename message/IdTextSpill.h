@@ -8,19 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "headers/IdBudget.h"
 #include "headers/IdClasses.h"
 
-// A write-only stream that keeps its bytes in memory up to kMemoryBytes
-// bytes and kMemoryLines line ends (one string per line would cost far more
-// than the bytes for a text of short lines); past either, the bytes so far
+// A write-only stream that keeps its bytes in memory up to kTextMemoryBytes
+// bytes and kTextMemoryLines line ends (headers/IdBudget.h); past either, the bytes so far
 // and all later ones go to a new file from NewTempFileName
 // (platform/IdTempFile.h), which raises the file-creation error when it
 // cannot be made.
 class TIdTextSpill : public TStream {
 public:
-  static constexpr std::int64_t kMemoryBytes = std::int64_t{1} << 20;
-  static constexpr std::int64_t kMemoryLines = 32768;  // CR and LF bytes: 16384 CR LF lines
-
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;

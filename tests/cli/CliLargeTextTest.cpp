@@ -16,7 +16,7 @@ namespace {
 // Numbered UTF-8 lines, more of them than a text held as lines may have.
 std::vector<std::string> NumberedLines() {
   std::vector<std::string> lines;
-  for (int i = 0; i < TIdTextSpill::kMemoryLines; ++i) lines.push_back("l\xC3\xA4ne " + std::to_string(i));
+  for (int i = 0; i < kTextMemoryLines; ++i) lines.push_back("l\xC3\xA4ne " + std::to_string(i));
   return lines;
 }
 

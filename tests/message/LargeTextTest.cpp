@@ -36,9 +36,9 @@ struct Case {
 TEST(LargeText, TextsPastTheBoundsLiveInAFileWithTheirExactBytes) {
   ScopedTempDir temp;
   const std::string small = Lines(3, 10);
-  const std::string big = Lines(2, TIdTextSpill::kMemoryBytes / 2 + 1);
-  const std::string manyShort = Lines(TIdTextSpill::kMemoryLines / 2 + 1, 1);
-  const std::string exact = Lines(1, TIdTextSpill::kMemoryBytes - 2);  // at the bound: still lines
+  const std::string big = Lines(2, kTextMemoryBytes / 2 + 1);
+  const std::string manyShort = Lines(kTextMemoryLines / 2 + 1, 1);
+  const std::string exact = Lines(1, kTextMemoryBytes - 2);  // at the bound: still lines
   const Case cases[] = {
       {"small text part", Multipart(small), small, false},
       {"text part at the byte bound", Multipart(exact), exact, false},
