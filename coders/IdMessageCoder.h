@@ -157,6 +157,13 @@ bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most);
 // ReadStreamLine of a connection stream.
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength = -1);
 
+// A file name a message proposes without the folders a sender's path put
+// before it: what follows the last "/" or "\" (RFC 2183, section 2.3;
+// "C:\TEMP\a.png" gives "a.png"). In bytes of an unknown charset, a "\"
+// right after a byte above 0x7F may be the second byte of a double-byte
+// character and does not cut; UTF-8 text is cut at every "\".
+std::string LastNameElement(std::string_view name, bool utf8);
+
 // Writes the bytes of text to stream (nothing for an empty text).
 void WriteStreamText(TStream& stream, std::string_view text);
 // Writes text followed by CR LF.

@@ -299,8 +299,8 @@ void TIdMessageDecoderMIME::ClassifyPart(std::string_view contentType, std::stri
   const TIdHeaderParameter& parameter = name.Parameter;
   // The name's bytes as the message gives them (encoded words decoded as
   // header values are); FileNameUtf8 is the same name as Unicode.
-  FileName = parameter.Extended ? parameter.Value : DecodeEncodedWords(parameter.Value);
-  FileNameUtf8 = NameToUtf8(parameter, contentType, Owner());
+  FileName = LastNameElement(parameter.Extended ? parameter.Value : DecodeEncodedWords(parameter.Value), false);
+  FileNameUtf8 = LastNameElement(NameToUtf8(parameter, contentType, Owner()), true);
 }
 
 // --- the decoder: body ------------------------------------------------------

@@ -286,6 +286,18 @@ void TIdEMailAddressList::AddParsed(const std::string& text, bool dropEmpty) {
 
 namespace {
 constexpr std::string_view kListSpecials = ":;(\", \t";
+
+// Whether item, read up to a blank, is a whole bare address ("a@b", no
+// name, quote, comment or angle bracket) that the rest of the list does not
+// go on: the rest then starts another mailbox ("a@b c@d").
+bool EndsBareAddress(std::string_view item, std::string_view rest) {
+  const std::string address = Trim(item);
+  if (address.find('@') == std::string::npos || address.back() == '@' ||
+      address.find_first_of("<>\"()") != std::string::npos || address.find_first_of(" \t") != std::string::npos)
+    return false;
+  const std::string next = TrimLeft(rest);
+  return !next.empty() && next.find_first_of("(,<;@.") != 0 && next.find('@') != std::string::npos;
+}
 }  // namespace
 
 void TIdEMailAddressList::ParseAddresses(std::string_view text) {
@@ -306,7 +318,15 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
     const std::string head(value.substr(0, static_cast<std::size_t>(pos - 1)));
     value.remove_prefix(static_cast<std::size_t>(pos));
     switch (found) {
-      case ' ': case '\t': case '(': case ')': case '"':
+      case ' ': case '\t':
+        if (EndsBareAddress(collected + head, value)) {
+          // Two mailboxes with no comma between them: each is its own item.
+          AddParsed(collected + head, true);
+          collected.clear();
+          break;
+        }
+        [[fallthrough]];
+      case '(': case ')': case '"':
         collected += head + found;
         if (found == '"') inQuotes = !inQuotes;
         if (found == '(') ++commentDepth;

@@ -19,6 +19,7 @@ TFileStream NewAttachmentFile() { return TFileStream(NewTempFileName(), TFileStr
 
 TIdAttachment& AddAttachmentPart(TIdMessage& message, const TIdMessageDecoder& decoder, const std::string& path) {
   TIdAttachment& part = message.Parts.Add<TIdAttachment>();
+  part.ParentPart = decoder.ParentPart;
   part.SetContentType(decoder.HeaderValue("Content-Type"));
   part.SetContentTransfer(decoder.HeaderValue("Content-Transfer-Encoding"));
   part.SetContentDisposition(decoder.HeaderValue("Content-Disposition"));

@@ -12,6 +12,10 @@ std::string TIdMIMEBoundary::ExtractBoundary(std::string_view contentType) {
   // A boundary cannot hold a blank unless quoted (RFC 2046, section 5.1.1):
   // an unquoted one ends at the first.
   if (!boundary->Quoted) value = value.substr(0, value.find_first_of(" \t"));
+  // Nor end in one (its last character is "bcharsnospace"): a quoted one that
+  // does is matched without them, as boundary lines lose their trailing
+  // white space.
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
   return value;
 }
 

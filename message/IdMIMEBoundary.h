@@ -13,7 +13,8 @@ public:
   // The boundary parameter of a Content-Type value, in capitals (a-z only),
   // or empty when there is none. A quoted value ends at its closing quote (or
   // runs to the end); an unquoted one ends at ";" or white space ("B" from
-  // "boundary=b; charset=x"). Blanks around "=" are allowed.
+  // "boundary=b; charset=x"), and a quoted one loses blanks at its end (a
+  // boundary cannot end in one). Blanks around "=" are allowed.
   static std::string ExtractBoundary(std::string_view contentType);
 
   // The innermost boundary, or empty when the stack is empty.

@@ -42,6 +42,7 @@
 // server: the connection is closed first (DropOutOfStep), so the next
 // command fails with "Not Connected" and connecting again works. Read work (wmRead)
 // brackets each of the two reads, also when they fail.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,13 @@ public:
   // an empty line or at the line "."; otherwise only at the line equal to
   // altTerminator. Returns the line that stopped it: empty when the header
   // ended with its blank line, "." when the message ended inside it.
+  // With an empty altTerminator a line that is neither a field ("name:",
+  // blanks allowed before the colon) nor a continuation ends the header when
+  // it starts with "--" (a boundary line where the blank line was left out)
+  // or holds no colon (a body that starts without the blank line): it is
+  // then the first body line, and the header counts as ended by its blank
+  // line. Otherwise (a colon after a malformed name) it is a stray line in
+  // the header, and dropped.
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
   // The reading half of ReadMessageHeader, without applying the lines: once
   // it returns, the connection is past the header (a failure of the fields
@@ -90,6 +98,14 @@ protected:
 
 private:
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
+  // Whether the header ends at line, a line that is no field or
+  // continuation; keeps the line for the body when it does.
+  bool HeaderEndsAt(std::string& line);
+  // A header-only message whose header makes its whole body one attachment
+  // gets an empty one.
+  void AddEmptyWholeBodyPart(TIdMessage& message);
+  // Body lines the header read past its end, dot-stuffed as they came.
+  std::deque<std::string> bodyLinesAhead_;
   // Reads and drops the rest of the line whose first piece was read.
   void SkipRestOfLine();
   // Reads the parts from decoder on; when its start line turns out to start

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "coders/IdMessageCoder.h"
+#include "coders/IdMessageCoderMIME.h"
 #include "coders/IdTCPStream.h"
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
@@ -40,12 +41,13 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadTextPart(TIdMessage& me
   auto next = decoder->ReadPartBody(text, messageEnded);
   const std::string path = text.CloseFile();
   TIdText& part = message.Parts.Add<TIdText>();
+  part.ParentPart = decoder->ParentPart;
   part.SetContentType(decoder->HeaderValue("Content-Type"));
   part.SetContentTransfer(decoder->HeaderValue("Content-Transfer-Encoding"));
   if (!path.empty())
     part.SavedFilePath = path;
   else
-    part.TextLines.SetText(text.Text());
+    part.TextLines.SetLines(text.Text());  // a zero byte is text too
   return next;
 }
 
@@ -57,4 +59,14 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadAttachmentPart(TIdMessa
   file.Flush();  // a failed write must fail the part, not vanish in the destructor
   AddAttachmentPart(message, *decoder, file.FileName());
   return next;
+}
+
+void TIdMessageClient::AddEmptyWholeBodyPart(TIdMessage& message) {
+  if (message.Parts.Count() > 0 || !TIdMessageDecoderMIME::WholeBodyIsPart(message)) return;
+  TIdMessageDecoderMIME decoder(message, std::string());  // reads nothing: the message's header stands for it
+  decoder.ReadPartHeader();
+  if (decoder.PartKind != pkAttachment) return;
+  TFileStream file = NewAttachmentFile();
+  file.Flush();
+  AddAttachmentPart(message, decoder, file.FileName());
 }

@@ -227,9 +227,56 @@ std::string IconvCharsetName(std::string_view charset) {
   return name;
 }
 
+namespace {
+
+// ISO-2022-JP as mail writes it, re-encoded as EUC-JP: the escape sequences
+// choose JIS X 0208 (ESC $B, ESC $@), JIS X 0212 (ESC $(D), half-width
+// katakana (ESC (I) or ASCII/JIS-Roman (ESC (B, ESC (J); each character
+// becomes its EUC-JP bytes. Mail from Japanese systems uses the vendor rows
+// of JIS X 0208 (row 13: circled numbers, "No."), which iconv's ISO-2022-JP
+// refuses and its EUC-JP-MS has. Other bytes pass as they are.
+std::string Iso2022JpToEucJp(std::string_view bytes) {
+  enum class TSet { Ascii, Jis0208, Jis0212, Katakana };
+  TSet set = TSet::Ascii;
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::string_view rest = bytes.substr(i);
+    if (rest[0] == '\x1b') {
+      if (rest.starts_with("\x1b$B") || rest.starts_with("\x1b$@")) { set = TSet::Jis0208; i += 3; continue; }
+      if (rest.starts_with("\x1b$(D")) { set = TSet::Jis0212; i += 4; continue; }
+      if (rest.starts_with("\x1b(B") || rest.starts_with("\x1b(J")) { set = TSet::Ascii; i += 3; continue; }
+      if (rest.starts_with("\x1b(I")) { set = TSet::Katakana; i += 3; continue; }
+    }
+    const auto c = static_cast<unsigned char>(rest[0]);
+    const bool graphic = c >= 0x21 && c <= 0x7E;
+    if (!graphic || set == TSet::Ascii) {
+      out += rest[0];
+      ++i;
+    } else if (set == TSet::Katakana) {
+      out += '\x8e';
+      out += static_cast<char>(c | 0x80);
+      ++i;
+    } else if (rest.size() >= 2 && static_cast<unsigned char>(rest[1]) >= 0x21 && static_cast<unsigned char>(rest[1]) <= 0x7E) {
+      if (set == TSet::Jis0212) out += '\x8f';
+      out += static_cast<char>(c | 0x80);
+      out += static_cast<char>(static_cast<unsigned char>(rest[1]) | 0x80);
+      i += 2;
+    } else {
+      out += '\xff';  // half a character: not valid EUC-JP, so it shows as U+FFFD
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
   const std::string name = IconvCharsetName(charset);
   if (name.empty()) return IsValidUtf8(bytes) ? std::string(bytes) : AsciiOnly(bytes, kReplacementCharacter);
+  if (name == "iso-2022-jp" || name == "csiso2022jp")
+    return Convert("UTF-8", "EUC-JP-MS", Iso2022JpToEucJp(bytes), kReplacementCharacter);
   return Convert("UTF-8", name.c_str(), bytes, kReplacementCharacter);
 }
 

@@ -11,6 +11,7 @@
 #include "headers/IdHeaderParameters.h"
 #include "message/IdMessage.h"
 #include "message/IdTextSpill.h"
+#include "platform/IdCharset.h"
 
 namespace {
 
@@ -38,6 +39,29 @@ std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view cha
   return out;
 }
 
+// Charsets of two or four bytes a character: their line ends are more than
+// one byte, so reception's lines are not their lines.
+bool IsWideCharset(std::string_view charset) {
+  const std::string name = Capitals(charset);
+  return name.starts_with("UTF-16") || name.starts_with("UTF-32") || name.starts_with("UCS-2") ||
+         name.starts_with("UCS-4") || name.starts_with("UTF16") || name.starts_with("UTF32");
+}
+
+// A text in a wide charset converted whole: the lines as reception cut them
+// (at each CR or LF byte) put back together with LF, converted, and cut
+// into lines again.
+std::vector<std::string> WideLinesToUtf8(const TStrings& lines, std::string_view charset,
+                                         std::string_view fallback) {
+  std::string bytes;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i > 0) bytes += '\n';
+    bytes += lines[i];
+  }
+  TStrings converted;
+  converted.SetLines(TextToUtf8(bytes, charset, fallback));
+  return converted.Lines();
+}
+
 std::vector<std::string> HtmlLines(const std::vector<std::string>& lines) {
   std::string html;
   for (const std::string& line : lines) html += line + "\n";
@@ -56,8 +80,26 @@ std::string RawSubject(const TIdMessage& message) { return RawHeaderOr(message, 
 
 std::string RawFrom(const TIdMessage& message) { return RawHeaderOr(message, "From", message.From.Text()); }
 
+namespace {
+
+bool IsUsableHeaderCharset(std::string_view charset) {
+  return !charset.empty() && !SameText(charset, "us-ascii") && !IconvCharsetName(charset).empty();
+}
+
+}  // namespace
+
+std::string HeaderCharset(const TIdMessage& message, std::string_view fallbackCharset) {
+  if (std::string charset = CharsetParameter(message.ContentType); IsUsableHeaderCharset(charset)) return charset;
+  for (int i = 0; i < message.Parts.Count(); ++i) {
+    const auto* text = message.Parts.ItemAs<TIdText>(i);
+    if (text == nullptr) continue;
+    if (std::string charset = CharsetParameter(text->ContentType()); IsUsableHeaderCharset(charset)) return charset;
+  }
+  return std::string(fallbackCharset);
+}
+
 std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset) {
-  return DecodeHeaderToUtf8(RawSubject(message), fallbackCharset);
+  return DecodeHeaderToUtf8(RawSubject(message), HeaderCharset(message, fallbackCharset));
 }
 
 namespace {
@@ -82,21 +124,24 @@ TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset
   TIdEMailAddressItem first;
   TIdEMailAddressList more;
   RawSenders(message, first, more);
-  return DecodedSender(first, fallbackCharset);
+  return DecodedSender(first, HeaderCharset(message, fallbackCharset));
 }
 
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset) {
   TIdEMailAddressItem first;
   TIdEMailAddressList more;
   RawSenders(message, first, more);
-  std::string text = DecodedSender(first, fallbackCharset).Text();
-  for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], fallbackCharset).Text();
+  const std::string charset = HeaderCharset(message, fallbackCharset);
+  std::string text = DecodedSender(first, charset).Text();
+  for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], charset).Text();
   return text;
 }
 
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset) {
-  return LinesToUtf8(part.TextLines, CharsetParameter(EffectiveContentType(message, part)), fallbackCharset);
+  const std::string charset = CharsetParameter(EffectiveContentType(message, part));
+  return IsWideCharset(charset) ? WideLinesToUtf8(part.TextLines, charset, fallbackCharset)
+                                : LinesToUtf8(part.TextLines, charset, fallbackCharset);
 }
 
 namespace {
@@ -209,7 +254,9 @@ private:
 
 // The lines of an in-memory shown text in UTF-8 (an HTML text as its text).
 std::vector<std::string> InMemoryLines(const TShownText& text, std::string_view fallbackCharset) {
-  std::vector<std::string> lines = LinesToUtf8(*text.Lines, CharsetParameter(text.ContentType), fallbackCharset);
+  const std::string charset = CharsetParameter(text.ContentType);
+  std::vector<std::string> lines = IsWideCharset(charset) ? WideLinesToUtf8(*text.Lines, charset, fallbackCharset)
+                                                          : LinesToUtf8(*text.Lines, charset, fallbackCharset);
   return IsHtmlType(text.ContentType) ? HtmlLines(lines) : lines;
 }
 

@@ -31,9 +31,18 @@ struct TSenderText {
 std::string RawSubject(const TIdMessage& message);
 std::string RawFrom(const TIdMessage& message);
 
-// The subject decoded (DecodeHeaderToUtf8 of RawSubject).
+// The charset raw 8-bit header text that is not UTF-8 is read in: the
+// charset the message declares for its text (its own Content-Type, else the
+// first text part's), when the reader knows it and it is not us-ascii; else
+// fallbackCharset. Senders that put raw bytes in headers write them in the
+// charset of their text.
+std::string HeaderCharset(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
+
+// The subject decoded (DecodeHeaderToUtf8 of RawSubject, 8-bit bytes that are
+// not UTF-8 in HeaderCharset).
 std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
-// The sender of the From header with its display name decoded; never throws
+// The sender of the From header with its display name decoded (as the
+// subject is); never throws
 // for a malformed address (what could be parsed is kept).
 // With several mailboxes in From, the first one.
 TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
