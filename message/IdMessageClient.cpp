@@ -54,6 +54,9 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
     if (line != ".") DropOutOfStep();  // the body is still on its way
     throw;
   }
+  // A message that ended with its header: an attachment by its header is
+  // there, empty.
+  if (altTerminator.empty() && line == ".") AddEmptyWholeBodyPart(message);
   return line;
 }
 
@@ -68,6 +71,8 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
       if (altTerminator.empty() && line == ".") break;
       if (line == altTerminator) break;
       if (altTerminator.empty() && !line.empty() && !IsFieldOrContinuation(line)) {
+        // A mailbox file's "From " line before the header is no part of it.
+        if (message.RawHeaders.Count() == 0 && line.starts_with("From ")) continue;
         if (HeaderEndsAt(line)) {
           line.clear();
           break;

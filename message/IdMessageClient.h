@@ -51,6 +51,7 @@
 
 class TIdMessage;
 class TIdMessageDecoder;
+class TIdText;
 
 class TIdMessageClient : public TIdTCPClient {
 public:
@@ -66,7 +67,8 @@ public:
   // or holds no colon (a body that starts without the blank line): it is
   // then the first body line, and the header counts as ended by its blank
   // line. Otherwise (a colon after a malformed name) it is a stray line in
-  // the header, and dropped.
+  // the header, and dropped, as is a mailbox file's "From " line before the
+  // first field.
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
   // The reading half of ReadMessageHeader, without applying the lines: once
   // it returns, the connection is past the header (a failure of the fields
@@ -101,6 +103,9 @@ private:
   // Whether the header ends at line, a line that is no field or
   // continuation; keeps the line for the body when it does.
   bool HeaderEndsAt(std::string& line);
+  // The uuencoded files inside a text part held as lines become
+  // attachments (see IdMessageClientParts.cpp).
+  void ExtractUuencodedFiles(TIdMessage& message, TIdText& part);
   // A header-only message whose header makes its whole body one attachment
   // gets an empty one.
   void AddEmptyWholeBodyPart(TIdMessage& message);
