@@ -5,33 +5,30 @@
 #include <system_error>
 
 #include "app/Big5Text.h"
-#include "app/common/TransferText.h"
+#include "app/TransferText.h"
+#include "app/common/SavedFileName.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 
-namespace {
-bool IsUnsafeInFileName(QChar c) {
-  return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
-}
-}  // namespace
-
 QString SafeAttachmentName(const QString& suggestedName) {
-  QString name;
-  for (QChar c : suggestedName)
-    if (!IsUnsafeInFileName(c)) name += c;
-  if (name == QLatin1String(".") || name == QLatin1String("..")) return QString();
-  return name;
+  return QString::fromStdString(SafeFileName(suggestedName.toStdString()));
 }
 
 void CopyAttachmentFile(const std::string& savedFilePath, const QString& target) {
-  const QByteArray targetPath = QFile::encodeName(target);
+  const std::string targetPath = QFile::encodeName(target).toStdString();
+  // A copy that fails half-way is removed rather than left as half a file
+  // under the chosen name.
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(targetPath, ignored);
   std::error_code error;
-  std::filesystem::copy_file(savedFilePath, targetPath.toStdString(),
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (error)
+  std::filesystem::copy_file(savedFilePath, targetPath, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    if (!existed) std::filesystem::remove(targetPath, ignored);
     throw EFCreateError(Format(RSIdText::FCreateError, Utf8ToBig5(target.toStdString()).c_str(),
                                error.message().c_str()));
+  }
+  GiveSavedFileMode(targetPath);
 }
 
 QString AttachmentItemText(const QString& name, const std::string& savedFilePath) {

@@ -5,13 +5,14 @@
 #include <string>
 
 // The file name to propose for an attachment's suggested name (already
-// converted for display): path separators ("/", "\") and control characters
-// are removed, so a name from a message cannot point into another folder; a
-// name that is then empty, "." or ".." proposes nothing.
+// converted for display): the saved-name rule of the command line
+// (app/common/SavedFileName.h), so a name from a message cannot point into
+// another folder, hide itself or carry a bidi override.
 QString SafeAttachmentName(const QString& suggestedName);
 
 // Copies the attachment's file to target, replacing a file already there
-// (the save dialog has asked). Raises EFCreateError
+// (the save dialog has asked); the copy gets the mode of a saved file
+// (kSavedFileMode less the umask), not the temporary file's private one. Raises EFCreateError
 // "Cannot create file "%s". %s" with the target and the system's reason.
 void CopyAttachmentFile(const std::string& savedFilePath, const QString& target);
 

@@ -13,9 +13,12 @@
 #include "app/QtTranslations.h"
 #include "app/Unit1.h"
 #include "app/UserDialogs.h"
+#include "app/common/EndingSignals.h"
 #include "platform/IdCodePage.h"
 
 int main(int argc, char* argv[]) {
+  // Ended by a signal, the window leaves none of its temporary files.
+  InstallEndingSignalHandlers();
   QApplication application(argc, argv);
   QTranslator qtTexts;
   InstallQtTranslations(application, qtTexts);

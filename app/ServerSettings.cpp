@@ -17,6 +17,7 @@ constexpr const char* kTLSKey = "ServerTLS";
 constexpr const char* kCAFileKey = "ServerCAFile";
 constexpr const char* kVerifyPeerKey = "ServerVerifyPeer";
 constexpr const char* kFallbackCharsetKey = "FallbackCharset";
+constexpr const char* kSaveFolderKey = "SaveFolder";
 
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 65535;
@@ -98,4 +99,10 @@ bool IsUnverifiedTLS(const TServerSettings& settings) {
 void ApplyStoredDisplaySettings() {
   const QSettings store(kOrganisation, kApplication);
   SetFallbackCharset(StoredText(store, kFallbackCharsetKey));
+}
+
+QString LoadSaveFolder() { return QSettings(kOrganisation, kApplication).value(kSaveFolderKey).toString(); }
+
+void StoreSaveFolder(const QString& folder) {
+  QSettings(kOrganisation, kApplication).setValue(kSaveFolderKey, folder);
 }

@@ -19,6 +19,7 @@
 //   MAILREADER_PASSWORD               supplies the password instead of the dialog.
 // An override that does not parse (a port outside 1..65535, an unknown TLS
 // word) is ignored.
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ void ApplyServerSettings(const TServerSettings& settings, TIdPOP3& pop3);
 // Whether a session with these settings is encrypted but its server's
 // certificate goes unchecked, so the window must say so.
 bool IsUnverifiedTLS(const TServerSettings& settings);
+
+// The folder the save dialog last saved an attachment in (key SaveFolder):
+// the next save dialog opens there. Empty when none was kept.
+QString LoadSaveFolder();
+void StoreSaveFolder(const QString& folder);
 
 // The display setting of the same settings file: FallbackCharset, the
 // charset of 8-bit text that declares none and is not UTF-8 (Big5 when it is

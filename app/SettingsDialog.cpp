@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "app/StatusText.h"
+
 namespace {
 
 constexpr int kHighestPort = 65535;
@@ -39,9 +41,8 @@ Widget* Named(const char* name, Args&&... args) {
 
 QComboBox* CreateTLSChoice(TIdTLSMode current) {
   auto* choice = Named<QComboBox>("ServerTLS");
-  choice->addItem(QStringLiteral("不加密"), static_cast<int>(TIdTLSMode::None));
-  choice->addItem(QStringLiteral("STLS（連線後加密）"), static_cast<int>(TIdTLSMode::Stls));
-  choice->addItem(QStringLiteral("隱含式 TLS（POP3S）"), static_cast<int>(TIdTLSMode::Implicit));
+  for (const TIdTLSMode mode : {TIdTLSMode::None, TIdTLSMode::Stls, TIdTLSMode::Implicit})
+    choice->addItem(QString::fromStdString(TLSModeLabel(mode)), static_cast<int>(mode));
   choice->setCurrentIndex(choice->findData(static_cast<int>(current)));
   return choice;
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <set>
 
 #include "app/AttachmentFile.h"
+#include "app/OutsideText.h"
 #include "app/common/Big5Subject.h"
 #include "app/common/MessageDisplay.h"
 #include "headers/IdException.h"
@@ -25,6 +27,7 @@
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
+#include "headers/IdResourceStrings.h"
 #include "platform/IdTempFile.h"
 #include "pop3/IdPOP3Listing.h"
 
@@ -35,10 +38,12 @@ namespace {
 constexpr int kSavedFilePathRole = Qt::UserRole;
 constexpr int kAttachmentNameRole = Qt::UserRole + 1;
 
-// The caption of a list row whose message failed: what could be read of the
-// subject, then why it failed.
-QString FailedRowCaption(const QString& subject, const QString& error) {
-  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(error.trimmed());
+// The caption of a listed message: its subject; for a message that failed,
+// what could be read of the subject, then why it failed.
+QString RowCaption(const TIdListedMessage& row) {
+  const QString subject = OutsideLine(SubjectText(row.Header));
+  if (row.Error.empty()) return subject;
+  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(OutsideLine(Big5ToUtf8(row.Error)).trimmed());
   return subject.isEmpty() ? reason : subject + QLatin1Char(' ') + reason;
 }
 }  // namespace
@@ -54,7 +59,6 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
   IdPOP31.MaxLineAction = maException;
   IdPOP31.ReadTimeout = kWindowReadTimeoutMs;  // a silent server must not hold the window forever
   IdMessage1.ContentType = "html";
-  IdAntiFreeze1.OnProcessMessages = [](bool) { QCoreApplication::processEvents(); };
   ApplyStoredDisplaySettings();
   WireCommands();
   WireProgress();
@@ -94,16 +98,24 @@ void TForm1::WireCommands() {
 }
 
 void TForm1::RunCommand(void (TForm1::*handler)()) {
+  if (runner_.Busy()) return;  // one command at a time; this one's state is not ours to touch
   connectTarget_.Connecting = false;
-  runner_.Run([this, handler] {
+  stoppedDownload_ = false;
+  StatusLabel->clear();  // whatever it said was about the command before
+  std::optional<TCommandEnd> end;
+  const bool completed = runner_.Run([this, handler, &end] {
     try {
       (this->*handler)();
     } catch (const EIdReadTimeout&) {
       IdPOP31.DropSocket();  // a late answer would be read as the next command's
+      end = TCommandEnd::TimedOut;
+      throw;
+    } catch (const EIdConnClosedGracefully&) {
+      end = TCommandEnd::ServerClosed;
       throw;
     }
   });
-  AfterCommand();
+  AfterCommand(completed, end);
 }
 
 // --- Connect ----------------------------------------------------------------
@@ -115,21 +127,53 @@ void TForm1::Button1Click() {
     settings = LoadServerSettings();
     if (settings.Host.empty()) return;
   }
+  if (IdPOP31.IsConnected() && session_ == settings) throw EIdAlreadyConnected(RSIdText::AlreadyConnected);
   std::optional<std::string> password = PasswordFromEnvironment();
   if (!password)
     password = dialogs_.AskPassword(this, runner_.Title(), QString::fromStdString(settings.Username));
-  if (!password) return;  // cancelled: nothing is sent
+  if (!password) return;  // cancelled: nothing is sent, the session stays
 
+  EndSession();  // a session to another server ends first
+  if (session_ && *session_ != settings) ClearMailboxViews();  // they showed another mailbox
   ApplyServerSettings(settings, IdPOP31);
   IdPOP31.Password = *password;
   connectTarget_ = TFailureContext{true, false, settings.TLS, settings.Port};
   IdPOP31.LastReply().Clear();  // so a failure can tell whether the greeting came
+  SetStatus(ConnectingText(settings.Host, settings.Port, settings.TLS));
+  IdPOP31.OnStatus = [this, &settings](TIdComponent&, TIdStatus status, const std::string&) {
+    if (status == hsConnected) SetStatus(LoggingInText(settings.Host, settings.Port));
+  };
+  struct ForgetStatus {
+    TIdPOP3& pop3;
+    ~ForgetStatus() { pop3.OnStatus = nullptr; }
+  } forget{IdPOP31};
   IdPOP31.OpenSession(-1);
   connectTarget_.Connecting = false;
+  session_ = settings;
   SetLabelText(*Label1, QStringLiteral("連線成功"));
   sessionShown_ = true;
   MarkSession(IsUnverifiedTLS(settings));
+  SetStatus(ConnectedText(settings.Host, settings.Port, settings.TLS));
   Button1->hide();
+  focusAfterCommand_ = Button2;  // the next thing to do: list the mailbox
+}
+
+void TForm1::EndSession() {
+  if (!IdPOP31.IsConnected()) return;
+  IdPOP31.DropSocket();
+  ShowConnectionState();
+}
+
+// Lists and views of one mailbox mean nothing for another: message numbers
+// would name other messages.
+void TForm1::ClearMailboxViews() {
+  ListView1->clear();
+  ListView2->clear();
+  RichEdit1->clear();
+  for (int row = 1; row < Grid1->RowCount(); ++row) Grid1->ClearRow(row);
+  for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
+  IdMessage1.ClearMessage();
+  RemoveUnusedTempFiles();
 }
 
 void TForm1::MarkSession(bool unverified) {
@@ -151,26 +195,32 @@ void TForm1::Button2Click() {
   }
   // One row per message as its answer arrives; a message that fails keeps
   // its row, with what could be read and why it failed.
-  ListMailbox(IdPOP31, IdMessage1, count, {}, [this](const TIdListedMessage& row) {
+  SetStatus(ListingText(0, count));
+  ListMailbox(IdPOP31, IdMessage1, count, {}, [this, count](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
-    QString caption = QString::fromStdString(SubjectText(row.Header));
-    if (!row.Error.empty()) caption = FailedRowCaption(caption, Big5ToQString(row.Error));
-    item->setText(0, caption);
-    item->setText(1, QString::fromStdString(SenderText(row.Header)));
+    item->setText(0, RowCaption(row));
+    item->setText(1, OutsideLine(SenderText(row.Header)));
     item->setText(2, QString::fromStdString(DateTimeText(row.Header.Date)));
     item->setText(3, QString::fromStdString(SizeText(row.Size)));
     item->setData(3, kMessageSizeRole, row.Size);
+    SetStatus(ListingText(row.Number, count));
   });
+  StatusLabel->clear();
 }
 
 void TForm1::Button4Click() {
   RequireConnection();
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
-  ListView2->clear();  // its files go with the message they came from
-  IdMessage1.ClearMessage();
-  RemoveUnusedTempFiles();
-  FetchWithProgress(number);  // a refused RETR leaves the message cleared
+  QTreeWidgetItem* row = ListView1->topLevelItem(number - 1);
+  BeginView(number);
+  try {
+    FetchWithProgress(number);  // a refused RETR leaves the message cleared
+  } catch (...) {
+    RichEdit1->clear();  // it said which message was coming; none came
+    throw;
+  }
+  FollowSelection(row);
   if (MessageTextInFile(IdMessage1))
     ShowMessageFile();
   else
@@ -179,6 +229,20 @@ void TForm1::Button4Click() {
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
   }
   RemoveUnusedTempFiles();  // the attachment the list offered before
+  StatusLabel->setText(QStringLiteral("第 %1 封郵件：%2").arg(number).arg(OutsideLine(SubjectText(IdMessage1))));
+}
+
+void TForm1::BeginView(int number) {
+  ListView2->clear();  // its files go with the message they came from
+  RichEdit1->setPlainText(QStringLiteral("正在讀取第 %1 封郵件…").arg(number));
+  IdMessage1.ClearMessage();
+  RemoveUnusedTempFiles();
+}
+
+void TForm1::FollowSelection(QTreeWidgetItem* row) {
+  if (row == nullptr || row->isSelected()) return;
+  ListView1->setCurrentItem(row);
+  ListView1->scrollToItem(row);
 }
 
 void TForm1::Button5Click() {
@@ -193,37 +257,44 @@ void TForm1::Button5Click() {
     ShowMessage(QStringLiteral("目前沒有新郵件!"));
     return;
   }
-  for (int row = 1; row <= count; ++row) {
-    ProcessMessages();
-    IdMessage1.ClearMessage();
-    IdPOP31.FetchHeader(row, IdMessage1);
-    // One row per message: the grid grows as the messages come in.
-    if (row >= Grid1->RowCount()) Grid1->SetRowCount(row + 1);
-    Grid1->SetCell(1, row, QString::fromStdString(SubjectText(IdMessage1)));
-    Grid1->SetCell(2, row, QString::fromStdString(SenderText(IdMessage1)));
-    Grid1->SetCell(3, row, QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
-  }
+  // One row per message as its answer arrives (the commands go out
+  // pipelined where the server allows): the grid grows as they come in.
+  SetStatus(ListingText(0, count));
+  TIdListingOptions options;
+  options.Sizes = false;
+  ListMailbox(IdPOP31, IdMessage1, count, options, [this, count](const TIdListedMessage& row) {
+    if (row.Number >= Grid1->RowCount()) Grid1->SetRowCount(row.Number + 1);
+    Grid1->SetCell(1, row.Number, RowCaption(row));
+    Grid1->SetCell(2, row.Number, OutsideLine(SenderText(row.Header)));
+    Grid1->SetCell(3, row.Number, QString::fromStdString(TimeOfDayText(row.Header.Date)));
+    SetStatus(ListingText(row.Number, count));
+  });
+  StatusLabel->clear();
 }
 
 void TForm1::Button6Click() {
   RequireConnection();
   const int number = SelectedMessageNumberOrAsk();
   if (number == 0) return;
+  QTreeWidgetItem* row = ListView1->topLevelItem(number - 1);
+  for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);
-  Edit1->setText(QString::fromStdString(SubjectText(IdMessage1)));
-  Edit2->setText(QString::fromStdString(SenderText(IdMessage1)));
+  FollowSelection(row);
+  Edit1->setText(OutsideLine(SubjectText(IdMessage1)));
+  Edit2->setText(OutsideLine(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
 }
 
 void TForm1::down() {
   const QListWidgetItem* item = ListView2->currentItem();
   if (item == nullptr) return;
-  const std::optional<QString> target =
-      dialogs_.AskSaveFileName(this, SafeAttachmentName(item->data(kAttachmentNameRole).toString()));
+  const std::optional<QString> target = dialogs_.AskSaveFileName(
+      this, LoadSaveFolder(), SafeAttachmentName(item->data(kAttachmentNameRole).toString()));
   if (!target) return;  // cancelled: nothing changes
   CopyAttachmentFile(item->data(kSavedFilePathRole).toByteArray().toStdString(), *target);
+  StoreSaveFolder(QFileInfo(*target).absolutePath());
   SetLabelText(*Label2, QStringLiteral("下載"));
 }
 
@@ -249,23 +320,23 @@ void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runne
 
 void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
   QStringList shown;
-  for (const std::string& line : lines) shown << QString::fromStdString(line);
+  for (const std::string& line : lines) shown << OutsideLine(line);
   RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
 void TForm1::ShowMessageFile() {
   QString shown;
-  ForEachMessageTextRun(IdMessage1, [&](std::string_view run) { shown += QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size())); });
+  ForEachMessageTextRun(IdMessage1, [&](std::string_view run) { shown += OutsideLines(run); });
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   RichEdit1->setPlainText(shown);
 }
 
 // One item per attachment: its name and the size of its decoded file.
 void TForm1::ShowAttachment(const TIdAttachment& attachment) {
-  const QString name = QString::fromStdString(AttachmentNameText(attachment));
-  auto* item = new QListWidgetItem(AttachmentItemText(name, attachment.SavedFilePath), ListView2);
+  const std::string name = AttachmentNameText(attachment);
+  auto* item = new QListWidgetItem(AttachmentItemText(OutsideLine(name), attachment.SavedFilePath), ListView2);
   item->setData(kSavedFilePathRole, QByteArray::fromStdString(attachment.SavedFilePath));
-  item->setData(kAttachmentNameRole, name);
+  item->setData(kAttachmentNameRole, QString::fromStdString(name));  // as sent: the save rule makes it safe
   item->setToolTip(item->text());
 }
 
@@ -283,5 +354,10 @@ void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TForm1::EditSettings() {
   TServerSettings settings = LoadStoredServerSettings();
-  if (dialogs_.EditServerSettings(this, settings)) SaveServerSettings(settings);
+  if (!dialogs_.EditServerSettings(this, settings)) return;
+  SaveServerSettings(settings);
+  if (runner_.Busy() || !IdPOP31.IsConnected() || LoadServerSettings() == session_) return;
+  if (dialogs_.AskYesNo(this, runner_.Title(), kReconnectQuestion)) RunCommand(&TForm1::Button1Click);
 }
+
+void TForm1::SetStatus(const std::string& utf8) { StatusLabel->setText(QString::fromStdString(utf8)); }

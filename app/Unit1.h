@@ -13,14 +13,27 @@
 // the status line says so. Whenever the connection is gone (stopped, dropped
 // by the server, a read that waited kWindowReadTimeoutMs), the window shows it:
 // the connect button comes back and Label1 no longer says 連線成功.
+//
+// The status line always describes the present: each command clears it when
+// it starts, says what it is doing (connecting, logging in, listing n of N,
+// downloading bytes of the size) and how it ended when that ended the session.
+//
+// A view answers one request and shows which: while a message comes, the
+// text box says which one; when it is in, the selection returns to its row
+// (the list stays usable meanwhile); a stopped or failed view leaves the text
+// and the attachment list empty. Text from the message shows steering
+// characters as visible escapes (app/OutsideText.h).
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/CommandRunner.h"
-#include "app/common/FailureAdvice.h"
+#include "app/FailureAdvice.h"
+#include "app/ServerSettings.h"
+#include "app/StatusText.h"
 #include "coders/IdCoderMIME.h"
 #include "message/IdMessage.h"
 #include "platform/IdAntiFreeze.h"
@@ -34,6 +47,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TStringGrid;
 class TUserDialogs;
 
@@ -61,7 +75,7 @@ public:
   QLineEdit* Edit2 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QToolButton* SettingsButton = nullptr;  // opens the server settings
-  QLabel* StatusLabel = nullptr;          // progress of a download, a stopped command
+  QLabel* StatusLabel = nullptr;          // what the window is doing, how a command ended
 
   // The window's caption. After a connect over TLS without the certificate
   // check, the caption ends in kUnverifiedMark and Label1's tooltip says that
@@ -72,8 +86,9 @@ public:
   static inline const QString kUnverifiedTip = QStringLiteral("伺服器的憑證未經驗證，連線可能遭冒充");
   // Label1 once a session has ended.
   static inline const QString kDisconnectedText = QStringLiteral("連線已中斷");
-  // The status line after Esc (or closing) stopped a command.
-  static inline const QString kStoppedText = QStringLiteral("已停止：連線已中斷，未完成的下載已刪除。請按「連線」重新連線。");
+  // The question after the server settings changed while a session is open.
+  static inline const QString kReconnectQuestion =
+      QStringLiteral("伺服器設定已變更。要中斷目前的連線，改用新的設定重新連線嗎？");
 
   // Components.
   TIdPOP3 IdPOP31;
@@ -82,7 +97,10 @@ public:
 
   // The command handlers. They throw on failure; the signal wiring runs them
   // through the command runner, which shows the error box.
-  void Button1Click();  // connect with the server settings (ServerSettings.h)
+  // Connects with the server settings (ServerSettings.h). With a session open
+  // to another server (the settings changed), that session ends first; to the
+  // same server: "Already connected.".
+  void Button1Click();
   void Button3Click();  // show the connect button again
   void Button2Click();  // list the mailbox in ListView1
   void Button4Click();  // show the selected message's text and attachment
@@ -101,6 +119,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void CreateControls();
@@ -109,9 +128,16 @@ private:
   void CreateGridAndEdits();
   void CreateStatusLine();
   void SetTabOrder();
+  void ShowFocusOnLists();
+  void PlaceOnItsScreen();
   void WireCommands();
   void RunCommand(void (TForm1::*handler)());
+  // Edits the server settings; when they changed while a session is open,
+  // asks whether to reconnect and does.
   void EditSettings();
+  void EndSession();
+  void ClearMailboxViews();
+  void SetStatus(const std::string& utf8);
   void MarkSession(bool unverified);
   void ProcessMessages();
   // Labels size themselves to their text, keeping their place.
@@ -119,18 +145,26 @@ private:
   // The exact size of a message, kept in ListView1's size column by the list.
   static constexpr int kMessageSizeRole = Qt::UserRole;
   void WireProgress();
-  // After every command: the files of a stopped fetch go, the connection
-  // state shows, a close asked for meanwhile happens.
-  void AfterCommand();
+  // After every command: the status line says how a command that ended the
+  // session ended, the connection state shows, a close asked for meanwhile
+  // happens.
+  void AfterCommand(bool completed, std::optional<TCommandEnd> end);
   // Raises EIdNotConnected "Not Connected" unless a session is open.
   void RequireConnection();
   // Shows the connect button again when the session has ended.
   void ShowConnectionState();
   // Fetches message number into IdMessage1 with a progress text in the
   // status line (out of the size the list showed, when known).
+  // A fetch that fails (or is stopped) removes its files at once.
   void FetchWithProgress(int number);
-  void ShowProgress(std::int64_t bytes);
+  // The raw bytes received for the fetch so far, of its size.
+  void ShowProgress();
   void RemoveFetchedFiles();
+  // Empties the text and the attachment list; the text box says which
+  // message is coming.
+  void BeginView(int number);
+  // The row of the view selected again, should the selection have moved.
+  void FollowSelection(QTreeWidgetItem* row);
 
   // Message number of the selected ListView1 item, or 0 when none is selected.
   int SelectedMessageNumber() const;
@@ -149,18 +183,21 @@ private:
   TUserDialogs& dialogs_;
   TCommandRunner runner_;
   bool closeRequested_ = false;
+  bool placed_ = false;
   // Where the last connect went, and whether it is under way (for the advice
   // an error box gives).
   TFailureContext connectTarget_;
   bool sessionShown_ = false;  // Label1 says 連線成功
+  // The settings of the session open or last opened: the mailbox the lists show.
+  std::optional<TServerSettings> session_;
+  bool stoppedDownload_ = false;  // Esc came during a download
+  QWidget* focusAfterCommand_ = nullptr;
   // The download in progress: its size from the list (0: unknown), the bytes
-  // so far, those of the earlier read work of this download, and the last
-  // value shown.
+  // reading has taken so far and those of its earlier pieces of read work.
   bool fetching_ = false;
   std::int64_t fetchSize_ = 0;
+  std::int64_t fetchTaken_ = 0;
   std::int64_t fetchedBefore_ = 0;
-  std::int64_t fetched_ = 0;
-  std::int64_t shownProgress_ = -1;
 };
 
 // The program's one window.

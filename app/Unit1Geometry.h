@@ -51,3 +51,18 @@ inline QRect StatusLabelPlace(int formWidth, int formHeight) {
   return QRect(kStatusLabelPlace.x(), std::max(0, formHeight - bottomMargin - kStatusLabelPlace.height()),
                std::max(0, formWidth - kStatusLabelPlace.x() - rightMargin), kStatusLabelPlace.height());
 }
+
+// The window's outer rectangle (frame included) moved the least so that it
+// lies on the available area of its screen: unchanged where it fits; a
+// window larger than the area keeps its size and goes to the area's top
+// left corner, so its title bar and first controls are reachable.
+inline QRect PlaceOnScreen(const QRect& frame, const QRect& available) {
+  const int left = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+  const int top = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+  return QRect(QPoint(left, top), frame.size());
+}
+
+// Room taken by a window manager's frame around the client area, assumed
+// until the real frame is known (a title bar and thin borders).
+inline constexpr int kAssumedFrameSide = 4;
+inline constexpr int kAssumedFrameTop = 30;

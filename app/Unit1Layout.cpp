@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <iterator>
@@ -63,6 +64,14 @@ void TForm1::CreateControls() {
   CreateGridAndEdits();
   CreateStatusLine();
   SetTabOrder();
+  ShowFocusOnLists();
+}
+
+// A list or grid shows the focus only on a current item, so an empty one
+// gave no sign of having it: a frame in the highlight colour does.
+void TForm1::ShowFocusOnLists() {
+  const QString frame = QStringLiteral("QAbstractItemView:focus { border: 2px solid palette(highlight); }");
+  for (QWidget* view : std::initializer_list<QWidget*>{ListView1, ListView2, Grid1}) view->setStyleSheet(frame);
 }
 
 void TForm1::CreateLabelsAndLists() {
@@ -149,4 +158,25 @@ void TForm1::resizeEvent(QResizeEvent* event) {
       {Button1, kButton1Place}, {Button3, kButton3Place}, {SettingsButton, kSettingsButtonPlace}};
   for (const auto& [control, place] : besideList) control->setGeometry(RightAnchoredPlace(place, width()));
   StatusLabel->setGeometry(StatusLabelPlace(width(), height()));
+}
+
+// Placed once, before it first shows: the form's place where it fits on the
+// screen it opens on, else moved onto it (app/Unit1Geometry.h).
+void TForm1::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    PlaceOnItsScreen();
+  }
+  QWidget::showEvent(event);
+}
+
+void TForm1::PlaceOnItsScreen() {
+  const QScreen* where = screen();
+  if (where == nullptr) return;
+  QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                 frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  if (frame.isNull()) frame = QMargins(kAssumedFrameSide, kAssumedFrameTop, kAssumedFrameSide, kAssumedFrameSide);
+  const QRect outer = geometry().marginsAdded(frame);
+  const QRect placed = PlaceOnScreen(outer, where->availableGeometry());
+  if (placed != outer) move(placed.topLeft());
 }

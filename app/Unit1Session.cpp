@@ -1,22 +1,19 @@
 // The session as the window shows it: whether it stands, the progress of a
-// download, and stopping a command that runs.
+// download, stopping a command that runs, and how a command ended.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/TransferText.h"
 #include "app/Unit1.h"
-#include "app/common/TransferText.h"
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
-
-namespace {
-// Without a known size the progress text changes once per this many bytes.
-constexpr std::int64_t kProgressStepBytes = 64 * 1024;
-}  // namespace
 
 void TForm1::RequireConnection() {
   if (!IdPOP31.IsConnected()) throw EIdNotConnected(RSIdText::NotConnected);
@@ -30,21 +27,35 @@ void TForm1::ShowConnectionState() {
   Button1->show();
 }
 
-void TForm1::AfterCommand() {
-  if (runner_.Abandoned()) RemoveFetchedFiles();
+void TForm1::AfterCommand(bool completed, std::optional<TCommandEnd> end) {
+  if (runner_.Abandoned()) {
+    SetStatus(CommandEndText(stoppedDownload_ ? TCommandEnd::StoppedDownload : TCommandEnd::Stopped));
+  } else if (!completed) {
+    // The box has said why; the status line says only what is left of the session.
+    const bool lost = sessionShown_ && !IdPOP31.IsConnected();
+    if (lost)
+      SetStatus(CommandEndText(end.value_or(TCommandEnd::ConnectionLost)));
+    else
+      StatusLabel->clear();
+  }
   ShowConnectionState();
+  // Once the command controls are enabled again, which they were not when
+  // the command chose where the focus goes next.
+  if (focusAfterCommand_) focusAfterCommand_->setFocus();
+  focusAfterCommand_ = nullptr;
   if (closeRequested_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TForm1::StopCommand() {
   if (!runner_.Busy()) return;
   runner_.AbandonCurrent();
+  stoppedDownload_ = fetching_;
   IdPOP31.DropSocket();  // the wait in progress fails at once
-  StatusLabel->setText(kStoppedText);
 }
 
-// The attachments of a stopped fetch are incomplete or unwanted: their files
-// go, the partly written one too; those the attachment list offers stay.
+// The attachments of a failed or stopped fetch are incomplete or unwanted:
+// their files go, the partly written one too; those the attachment list
+// offers stay.
 void TForm1::RemoveFetchedFiles() {
   IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
@@ -52,47 +63,59 @@ void TForm1::RemoveFetchedFiles() {
 
 // --- download progress ------------------------------------------------------
 
-// The message is read as several pieces of read work (header, body); the
-// bytes of the earlier pieces carry over into the next.
+// Progress is what came from the socket: the bytes reading has taken (the
+// read work, several pieces of it for one message, each starting its count
+// anew) and those received but not yet taken. So a server that stalls
+// half-way shows how far it got. The count is shown after every receive and
+// every wait slice (the anti-freeze step) and whenever reading moves on.
 void TForm1::WireProgress() {
   IdPOP31.OnWorkBegin = [this](TIdComponent&, TWorkMode mode, std::int64_t) {
-    if (mode == wmRead) fetchedBefore_ = fetched_;
+    if (mode == wmRead) fetchedBefore_ = fetchTaken_;
   };
   IdPOP31.OnWork = [this](TIdComponent&, TWorkMode mode, std::int64_t count) {
-    if (mode == wmRead && fetching_) ShowProgress(fetchedBefore_ + count);
+    if (mode != wmRead || !fetching_) return;
+    fetchTaken_ = fetchedBefore_ + count;
+    ShowProgress();
+  };
+  IdAntiFreeze1.OnProcessMessages = [this](bool) {
+    if (fetching_) ShowProgress();
+    QCoreApplication::processEvents();
   };
 }
 
 void TForm1::FetchWithProgress(int number) {
   const QTreeWidgetItem* item = ListView1->topLevelItem(number - 1);
   fetchSize_ = item ? item->data(3, kMessageSizeRole).toLongLong() : 0;
-  fetched_ = fetchedBefore_ = 0;
-  shownProgress_ = -1;
+  fetchTaken_ = fetchedBefore_ = 0;
   fetching_ = true;
-  ShowProgress(0);
-  struct EndOfFetch {
-    TForm1& form;
-    ~EndOfFetch() {
-      form.fetching_ = false;
-      if (!form.runner_.Abandoned()) form.StatusLabel->clear();
-    }
-  } end{*this};
-  IdPOP31.FetchMessage(number, IdMessage1);
+  ShowProgress();
+  try {
+    IdPOP31.FetchMessage(number, IdMessage1);
+  } catch (...) {
+    fetching_ = false;
+    RemoveFetchedFiles();  // now, not at the next view or connect
+    throw;
+  }
+  fetching_ = false;
 }
 
-void TForm1::ShowProgress(std::int64_t bytes) {
-  fetched_ = bytes;
-  const std::int64_t step = fetchSize_ > 0 ? DownloadPercent(bytes, fetchSize_) : bytes / kProgressStepBytes;
-  if (step == shownProgress_) return;
-  shownProgress_ = step;
-  StatusLabel->setText(QString::fromStdString(DownloadProgressText(bytes, fetchSize_)));
+void TForm1::ShowProgress() {
+  const std::int64_t bytes = fetchTaken_ + IdPOP31.InputBuffer().ByteCount();
+  SetStatus(DownloadProgressText(bytes, fetchSize_));
 }
 
 // --- window events ----------------------------------------------------------
 
+// Esc stops a running command. Return presses the focused button of any kind
+// (a push button does it itself; the settings button is a tool button).
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && runner_.Busy()) {
     StopCommand();
+    return;
+  }
+  const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); isReturn && button && button->isEnabled()) {
+    button->click();
     return;
   }
   QWidget::keyPressEvent(event);

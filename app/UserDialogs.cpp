@@ -34,8 +34,17 @@ std::optional<std::string> TQtDialogs::AskPassword(QWidget* parent, const QStrin
   return password.toStdString();
 }
 
-std::optional<QString> TQtDialogs::AskSaveFileName(QWidget* parent, const QString& proposedName) {
+bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> TQtDialogs::AskSaveFileName(QWidget* parent, const QString& folder,
+                                                   const QString& proposedName) {
   QFileDialog dialog(parent);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setObjectName(QStringLiteral("SaveDialog1"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(kSaveFilter);

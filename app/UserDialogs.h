@@ -22,9 +22,13 @@ public:
   // Asks for the mailbox password with masked input; nothing when cancelled.
   virtual std::optional<std::string> AskPassword(QWidget* parent, const QString& caption,
                                                  const QString& username) = 0;
-  // The save dialog (all files), proposing a file name; the chosen path, or
-  // nothing when cancelled.
-  virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& proposedName) = 0;
+  // A question with Yes and No (Yes the default); whether Yes was chosen.
+  virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // The save dialog (all files), opening in folder (the working folder when
+  // empty) and proposing a file name; the chosen path, or nothing when
+  // cancelled.
+  virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& folder,
+                                                 const QString& proposedName) = 0;
   // Lets the user edit the server settings; false when cancelled.
   virtual bool EditServerSettings(QWidget* parent, TServerSettings& settings) = 0;
 };
@@ -36,6 +40,8 @@ public:
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
   std::optional<std::string> AskPassword(QWidget* parent, const QString& caption,
                                          const QString& username) override;
-  std::optional<QString> AskSaveFileName(QWidget* parent, const QString& proposedName) override;
+  bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+  std::optional<QString> AskSaveFileName(QWidget* parent, const QString& folder,
+                                         const QString& proposedName) override;
   bool EditServerSettings(QWidget* parent, TServerSettings& settings) override;
 };

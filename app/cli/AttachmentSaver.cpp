@@ -5,39 +5,37 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/cli/CliTexts.h"
+#include "app/common/SavedFileName.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "platform/IdTempFile.h"
 
 namespace {
 
-constexpr std::string_view kDefaultName = "attachment";
-
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-std::string RemoveAll(std::string text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what)) text.erase(at, what.size());
-  return text;
-}
-
-// Cuts at most maxBytes, never inside a UTF-8 sequence.
-std::string CutUtf8(std::string text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  std::size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
-// "report.pdf", 3 -> "report (3).pdf"; a leading dot is no extension.
-std::string NumberedName(const std::string& name, int number) {
-  if (number == 1) return name;
+// "report.pdf", "3" -> "report (3).pdf"; a leading dot is no extension.
+std::string NameWithSuffix(const std::string& name, const std::string& suffix) {
   const std::size_t dot = name.rfind('.');
   const std::size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
-  return name.substr(0, cut) + Format(" (%d)", number) + name.substr(cut);
+  return name.substr(0, cut) + " (" + suffix + ")" + name.substr(cut);
+}
+
+// Random suffixes tried once the numbered names are all taken; a clash of
+// 64 random bits is as good as impossible, so running out means the folder
+// refuses every new name.
+constexpr int kRandomSuffixTries = 16;
+
+// The name of the attempt-th try: name, name (2), ... name (kMaxNumberedNames),
+// then name with a random suffix.
+std::string CandidateName(const std::string& name, int attempt) {
+  if (attempt == 1) return name;
+  if (attempt <= kMaxNumberedNames) return NameWithSuffix(name, std::to_string(attempt));
+  static std::mt19937_64 random{std::random_device{}()};
+  return NameWithSuffix(name, Format("%016llx", static_cast<unsigned long long>(random())));
 }
 
 [[noreturn]] void RaiseSaveError(const std::string& name, const std::string& folder, int error) {
@@ -46,27 +44,17 @@ std::string NumberedName(const std::string& name, int number) {
 
 enum class TPlaceResult { Placed, Taken, OtherFileSystem };
 
-// A moved temporary file keeps its private mode; a saved file gets the mode
-// a new file of the user's would get, as a copied one does.
-constexpr mode_t kSavedFileMode = 0644;
-
-void GiveNewFileMode(const std::string& path) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(path.c_str(), kSavedFileMode & ~mask);
-}
-
 // rename(2) without replacing; link+unlink where the file system lacks it.
 TPlaceResult MoveWithoutReplacing(const std::string& from, const std::string& to, int& error) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    GiveNewFileMode(to);
+    GiveSavedFileMode(to);
     return TPlaceResult::Placed;
   }
   error = errno;
   if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
     if (link(from.c_str(), to.c_str()) == 0) {
       unlink(from.c_str());
-      GiveNewFileMode(to);
+      GiveSavedFileMode(to);
       return TPlaceResult::Placed;
     }
     error = errno;
@@ -121,22 +109,13 @@ std::int64_t FileSize(const std::string& path) {
 
 }  // namespace
 
-std::string SafeFileName(std::string_view suggested) {
-  std::string name;
-  for (char c : suggested)
-    if (c != '/' && c != '\\' && !IsControl(static_cast<unsigned char>(c))) name += c;
-  name = Trim(CutUtf8(RemoveAll(name, ".."), kMaxNameBytes));
-  if (name.empty() || name == ".") return std::string(kDefaultName);
-  return name;
-}
-
 TSavedFile SaveAttachment(const std::string& tempPath, const std::string& folder, const std::string& name) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   int error = 0;
   bool copying = false;
-  for (int number = 1; number <= kMaxNameTries; ++number) {
-    const std::string candidate = NumberedName(name, number);
+  for (int attempt = 1; attempt <= kMaxNumberedNames + kRandomSuffixTries; ++attempt) {
+    const std::string candidate = CandidateName(name, attempt);
     const std::string path = folder + "/" + candidate;
     TPlaceResult result = copying ? CopyWithoutReplacing(tempPath, path, error) : MoveWithoutReplacing(tempPath, path, error);
     if (result == TPlaceResult::OtherFileSystem && !copying) {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/IdTempFile.h"
+#include "app/common/EndingSignals.h"
 
 namespace {
 
@@ -13,28 +13,19 @@ namespace {
 termios gTerminalSettings{};
 volatile sig_atomic_t gTerminalFd = -1;
 
-// Only async-signal-safe calls: unlink, tcsetattr, raise.
-void OnEndingSignal(int signal) {
-  RemoveTempFilesFromSignalHandler();
+// Runs in the signal handler: tcsetattr is async-signal-safe.
+void RestoreTerminal() {
   const int fd = gTerminalFd;
   if (fd >= 0) tcsetattr(fd, TCSAFLUSH, &gTerminalSettings);
-  // SA_RESETHAND has put the default action back: the raised signal ends
-  // the process once this handler returns, with the signal's status.
-  raise(signal);
 }
 
 }  // namespace
 
-void InstallEndingSignalHandlers() {
+void InstallCliSignalHandlers() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
-  struct sigaction ending {};
-  ending.sa_handler = OnEndingSignal;
-  ending.sa_flags = SA_RESETHAND;
-  sigemptyset(&ending.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending.sa_mask, signal);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &ending, nullptr);
+  InstallEndingSignalHandlers(RestoreTerminal);
 }
 
 void RestoreTerminalOnSignal(int fd, const termios& settings) {

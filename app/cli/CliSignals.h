@@ -1,13 +1,13 @@
 #pragma once
-// What the command line does when SIGINT, SIGTERM or SIGHUP ends it: remove
-// the command's temporary files (platform/IdTempFile.h), give the terminal
-// back its settings when the password prompt had turned echo off, then end
-// as the signal ends a process. SIGPIPE is ignored, so that a reader that
-// went away shows as a failed write (EPIPE) and the command cleans up.
+// What the command line does when SIGINT, SIGTERM or SIGHUP ends it: what
+// both front ends do (app/common/EndingSignals.h: the temporary files go),
+// and, before the end, give the terminal back its settings when the password
+// prompt had turned echo off. SIGPIPE is ignored, so that a reader that went
+// away shows as a failed write (EPIPE) and the command cleans up.
 #include <termios.h>
 
 // Installs the handlers; once, at program start.
-void InstallEndingSignalHandlers();
+void InstallCliSignalHandlers();
 
 // The terminal settings a signal puts back on fd until ForgetTerminal.
 void RestoreTerminalOnSignal(int fd, const termios& settings);

@@ -18,6 +18,7 @@
 #include "headers/IdGlobal.h"
 #include "platform/IdTempFile.h"
 #include "app/common/MessageDisplay.h"
+#include "app/common/SavedFileName.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "platform/IdCharset.h"

@@ -7,7 +7,7 @@
 #include "app/cli/OutputStream.h"
 
 int main(int argc, char** argv) {
-  InstallEndingSignalHandlers();
+  InstallCliSignalHandlers();
   std::ios::sync_with_stdio(false);
   TFdStreamBuf stdoutBuffer(STDOUT_FILENO);
   std::ostream out(&stdoutBuffer);

@@ -1,15 +1,15 @@
 #pragma once
-// The one rule for text bound for a terminal. Message texts come from
-// strangers: an ESC sequence in a subject could clear the screen, move the
-// cursor, plant an OSC 8 link or write the clipboard (OSC 52), and a bidi
-// override can make a name read backwards. So every character that steers a
-// terminal instead of showing is written as a visible escape:
+// The one rule for outside text bound for a terminal, and for the window too.
+// Message texts come from strangers: an ESC sequence in a subject could clear
+// the screen, move the cursor, plant an OSC 8 link or write the clipboard
+// (OSC 52), and a bidi override can make a name read backwards. So every
+// steering character (app/common/SteeringCharacters.h) is written as a
+// visible escape:
 //
-//   C0 controls (U+0000-U+001F) but tab, and line feed where lines are kept
-//   DEL (U+007F)                            -> \x1b, \x7f  (two hex digits)
-//   C1 controls (U+0080-U+009F)
-//   bidi embeddings, overrides and isolates
-//   (U+202A-U+202E, U+2066-U+2069)          -> \u009b, \u202e (four digits)
+//   C0 controls but tab, and line feed where lines are kept; DEL
+//                                           -> \x1b, \x7f  (two hex digits)
+//   C1 controls, bidi controls and marks, line and paragraph separators
+//                                           -> \u009b, \u202e (four digits)
 //   a byte that is not part of valid UTF-8  -> \xNN
 //
 // Applied last, after every charset conversion, so no encoding can smuggle

@@ -10,6 +10,7 @@
 
 namespace {
 
+// The window proposes what the command line saves (app/common/SavedFileName.h).
 TEST(AttachmentFile, ProposedNameCannotLeaveTheChosenFolder) {
   const struct {
     const char* name;
@@ -18,12 +19,14 @@ TEST(AttachmentFile, ProposedNameCannotLeaveTheChosenFolder) {
   } cases[] = {
       {"plain", QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
       {"Chinese", QStringLiteral("報告.doc"), QStringLiteral("報告.doc")},
-      {"unix path", QStringLiteral("../../etc/passwd"), QStringLiteral("....etcpasswd")},
+      {"unix path", QStringLiteral("../../etc/passwd"), QStringLiteral("etcpasswd")},
+      {"hidden file", QStringLiteral(".bash_profile"), QStringLiteral("bash_profile")},
+      {"bidi override", QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")},
       {"windows path", QStringLiteral("C:\\Windows\\evil.exe"), QStringLiteral("C:Windowsevil.exe")},
       {"control characters", QStringLiteral("a\tb\nc\x7f" "d.txt"), QStringLiteral("abcd.txt")},
-      {"only dots", QStringLiteral("/../"), QString()},
-      {"single dot", QStringLiteral("."), QString()},
-      {"empty", QString(), QString()},
+      {"only dots", QStringLiteral("/../"), QStringLiteral("attachment")},
+      {"single dot", QStringLiteral("."), QStringLiteral("attachment")},
+      {"empty", QString(), QStringLiteral("attachment")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,10 +4,11 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "StoredSettings.h"
 #include "WindowFixture.h"
-#include "app/common/FailureAdvice.h"
+#include "app/FailureAdvice.h"
 #include "support/Loopback.h"
 #include "support/TlsFront.h"
 
@@ -92,15 +93,34 @@ TEST_F(FailureAdviceTest, EachKindOfFailureIsExplainedBeforeItsDetail) {
   }
 }
 
-// Failures the server explains itself, and the missing connection, keep their
-// exact text with nothing before it.
-TEST(FailureAdvice, ServerRefusalsAndNotConnectedNeedNoAdvice) {
+// Every box speaks Chinese first: the failures that used to show the
+// library's English alone get an advice of their own, and any other failure
+// a general one; the library's text follows in the box.
+TEST(FailureAdvice, EveryFailureIsIntroducedInChinese) {
   const TFailureContext inSession;
-  EXPECT_EQ(FailureAdvice(EIdProtocolReplyError(2, " no such message\r\n"), inSession), "");
-  EXPECT_EQ(FailureAdvice(EIdNotConnected("Not Connected"), inSession), "");
-  EXPECT_EQ(FailureAdvice(EIdReadLnMaxLineLengthExceeded("Max line length exceeded."), inSession), "");
+  const struct {
+    const char* name;
+    std::string advice;
+    const char* start;
+  } cases[] = {
+      {"not connected", FailureAdvice(EIdNotConnected("Not Connected"), inSession), "尚未連線："},
+      {"already connected", FailureAdvice(EIdAlreadyConnected("Already connected."), inSession), "已經連線"},
+      {"cannot create file",
+       FailureAdvice(EFCreateError("Cannot create file \"/x/a.txt\". No such file or directory"), inSession),
+       "無法儲存檔案："},
+      {"server refusal", FailureAdvice(EIdProtocolReplyError(2, " no such message\r\n"), inSession),
+       "伺服器拒絕了這個指令"},
+      {"anything else", FailureAdvice(EIdReadLnMaxLineLengthExceeded("Max line length exceeded."), inSession),
+       "指令沒有完成"},
+      {"out of memory", FailureAdvice(std::bad_alloc(), inSession), "指令沒有完成"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.advice.rfind(c.start, 0), 0u) << c.advice;
+  }
   TFailureContext greetedLogin{true, true, TIdTLSMode::None, 110};
-  EXPECT_NE(FailureAdvice(EIdProtocolReplyError(2, " [AUTH] Authentication failed.\r\n"), greetedLogin), "");
+  EXPECT_EQ(FailureAdvice(EIdProtocolReplyError(2, " [AUTH] Authentication failed.\r\n"), greetedLogin)
+                .rfind("登入失敗", 0), 0u);
   EXPECT_EQ(FailureAdvice(EIdReadTimeout("Read Timeout"), greetedLogin).rfind("伺服器已 60 秒", 0), 0u)
       << "after the greeting a silent server is just silent";
 }

@@ -241,7 +241,8 @@ TEST_F(AttachmentTest, FailedCopyIsReportedNotMarkedDownloaded) {
   emit form->ListView2->itemClicked(item);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_TRUE(dialogs.boxes[0].error);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Cannot create file")));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("無法儲存檔案：")));
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("\n\nCannot create file \"")));
   EXPECT_EQ(form->Label2->text(), QStringLiteral("Label2"));
 }
 

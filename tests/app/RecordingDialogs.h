@@ -32,14 +32,25 @@ public:
     ++passwordQuestions;
     return passwordAnswer;
   }
-  std::optional<QString> AskSaveFileName(QWidget*, const QString& proposedName) override {
+  std::vector<QString> saveFolders;           // the folder each save dialog opened in
+  std::optional<QString> AskSaveFileName(QWidget*, const QString& folder, const QString& proposedName) override {
+    saveFolders.push_back(folder);
     proposedNames.push_back(proposedName);
     return saveAnswer;
   }
-  int settingsQuestions = 0;  // the settings dialog is always cancelled
-  bool EditServerSettings(QWidget*, TServerSettings&) override {
+  bool yesAnswer = false;
+  std::vector<QString> questions;
+  bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+    questions.push_back(text);
+    return yesAnswer;
+  }
+  int settingsQuestions = 0;
+  std::optional<TServerSettings> settingsAnswer;  // nothing: the settings dialog is cancelled
+  bool EditServerSettings(QWidget*, TServerSettings& settings) override {
     ++settingsQuestions;
-    return false;
+    if (!settingsAnswer) return false;
+    settings = *settingsAnswer;
+    return true;
   }
 
   // The only box shown so far, as "error: text" or "message: text".

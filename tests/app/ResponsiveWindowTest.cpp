@@ -26,61 +26,17 @@
 
 #include "WindowFixture.h"
 #include "app/StringGrid.h"
-#include "app/common/TransferText.h"
+#include "app/StatusText.h"
+#include "app/TransferText.h"
 
 using namespace pop3script;
 
 namespace {
 
-struct Attachment {
-  std::string name;
-  std::string content;
-};
-
-// A message with a short text part and the given attachments (Base64).
-std::vector<std::string> MessageWith(const std::string& subject, const std::vector<Attachment>& attachments,
-                                     int base64LineCount = 0) {
-  std::vector<std::string> lines = {"From: alice@example.org", "Subject: " + subject,
-                                    "Date: Tue, 15 Dec 2026 10:20:30 +0000", "MIME-Version: 1.0",
-                                    "Content-Type: multipart/mixed; boundary=\"XYZ\"", "", "--XYZ",
-                                    "Content-Type: text/plain", "", "text of " + subject};
-  for (const Attachment& a : attachments) {
-    lines.insert(lines.end(), {"--XYZ", "Content-Type: application/octet-stream; name=\"" + a.name + "\"",
-                               "Content-Disposition: attachment; filename=\"" + a.name + "\"",
-                               "Content-Transfer-Encoding: base64", ""});
-    lines.push_back(QByteArray::fromStdString(a.content).toBase64().toStdString());
-  }
-  // Filler lines make a message long enough to arrive in many pieces.
-  for (int i = 0; i < base64LineCount; ++i) lines.push_back(std::string(76, 'A'));
-  lines.push_back("--XYZ--");
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-// The RETR answer cut into pieces of about pieceSize bytes.
-std::vector<std::string> RetrAnswerInPieces(const std::vector<std::string>& message, std::size_t pieceSize) {
-  const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
-  std::vector<std::string> pieces;
-  for (std::size_t at = 0; at < answer.size(); at += pieceSize) pieces.push_back(answer.substr(at, pieceSize));
-  return pieces;
-}
-
 // A session that lists one message of the given size.
 Pop3Script ListOne(int size) {
   return script::Join({script::Login(), script::Stat(1), script::ListAll({std::to_string(size)}),
                        script::Top(1, {"From: alice@example.org", "Subject: big"})});
-}
-
-void Press(QWidget* target, Qt::Key key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
 }
 
 // Queues a mouse click on the button, as a user's click waits in the queue.
@@ -92,36 +48,6 @@ void QueueClick(QPushButton* button) {
   QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
                                                       Qt::NoButton, Qt::NoModifier));
 }
-
-// Runs check every few milliseconds while the test's command runs.
-class Watcher {
-public:
-  explicit Watcher(std::function<void()> check) : check_(std::move(check)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { check_(); });
-    timer_.start(5);
-  }
-
-private:
-  std::function<void()> check_;
-  QTimer timer_;
-};
-
-// Points TMPDIR (where attachments are decoded to) at a folder for one test.
-class TempFolderForTest {
-public:
-  explicit TempFolderForTest(const QString& folder) : old_(qgetenv("TMPDIR")) {
-    setenv("TMPDIR", folder.toLocal8Bit().constData(), 1);
-  }
-  ~TempFolderForTest() {
-    if (old_.isNull())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", old_.constData(), 1);
-  }
-
-private:
-  QByteArray old_;
-};
 
 int CountOf(const std::string& text, const std::string& word) {
   int count = 0;
@@ -157,7 +83,8 @@ TEST_F(ResponsiveTest, ASlowDownloadKeepsProcessingEventsAndDropsQueuedClicks) {
     if (form->Button4->isEnabled()) return;
     if (++ticksWhileBusy == 1) QueueClick(form->Button4);
     const QString shown = form->StatusLabel->text();
-    if (!shown.isEmpty() && (progress.isEmpty() || progress.last() != shown)) progress << shown;
+    if (shown.startsWith(QStringLiteral("下載中：")) && (progress.isEmpty() || progress.last() != shown))
+      progress << shown;
   });
   form->Button4->click();
   QApplication::processEvents();
@@ -170,7 +97,8 @@ TEST_F(ResponsiveTest, ASlowDownloadKeepsProcessingEventsAndDropsQueuedClicks) {
       << progress.last().toStdString();
   EXPECT_TRUE(progress.filter(QRegularExpression(QStringLiteral("（[1-9][0-9]?%）"))).size() > 0)
       << progress.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(form->StatusLabel->text(), QString()) << "the progress goes once the message is in";
+  EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("第 1 封郵件：big"))
+      << "once the message is in, the status line says which it is";
   EXPECT_EQ(form->ListView2->count(), 1);
   EXPECT_EQ(Finish(server), "");
   EXPECT_EQ(CountOf(server.Received(), "RETR"), 1) << "the queued click must not fetch again";
@@ -205,7 +133,7 @@ TEST_F(ResponsiveTest, EscStopsADownloadAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-  EXPECT_EQ(form->StatusLabel->text(), TForm1::kStoppedText);
+  EXPECT_EQ(form->StatusLabel->text(), QString::fromStdString(CommandEndText(TCommandEnd::StoppedDownload)));
   EXPECT_FALSE(form->IdPOP31.IsConnected());
   EXPECT_FALSE(form->Button1->isHidden());
   EXPECT_EQ(form->Label1->text(), TForm1::kDisconnectedText);
@@ -232,7 +160,7 @@ TEST_F(ResponsiveTest, ADroppedConnectionShowsTheConnectButtonAgain) {
     SCOPED_TRACE(button->objectName().toStdString());
     dialogs.boxes.clear();
     button->click();
-    EXPECT_EQ(dialogs.OnlyBox(), "error: Not Connected.");
+    EXPECT_EQ(dialogs.OnlyBox(), kNotConnectedBox);
   }
 
   dialogs.boxes.clear();
@@ -322,7 +250,7 @@ TEST_F(ResponsiveTest, TheKeyboardReachesEveryCommand) {
 
   // Return on the focused 收信: the command runs (and, not connected, says so).
   Press(form->Button2, Qt::Key_Return);
-  EXPECT_EQ(dialogs.OnlyBox(), "error: Not Connected.");
+  EXPECT_EQ(dialogs.OnlyBox(), kNotConnectedBox);
 }
 
 // Narrow columns cut texts: every cell of the list and the grid carries its

@@ -177,7 +177,7 @@ TEST_F(WindowTest, EveryMailboxCommandBeforeConnectingShowsNotConnected) {
     SCOPED_TRACE(c.name);
     dialogs.boxes.clear();
     c.button->click();
-    EXPECT_EQ(dialogs.OnlyBox(), "error: Not Connected.");
+    EXPECT_EQ(dialogs.OnlyBox(), kNotConnectedBox);
     EXPECT_TRUE(c.button->isEnabled());
   }
 }

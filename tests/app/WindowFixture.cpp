@@ -2,7 +2,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
+#include <utility>
 #include <cstdlib>
 
 using namespace pop3script;
@@ -45,6 +48,61 @@ Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
 }
 
 }  // namespace script
+
+std::vector<std::string> MessageWith(const std::string& subject, const std::vector<Attachment>& attachments,
+                                     int base64LineCount) {
+  std::vector<std::string> lines = {"From: alice@example.org", "Subject: " + subject,
+                                    "Date: Tue, 15 Dec 2026 10:20:30 +0000", "MIME-Version: 1.0",
+                                    "Content-Type: multipart/mixed; boundary=\"XYZ\"", "", "--XYZ",
+                                    "Content-Type: text/plain", "", "text of " + subject};
+  for (const Attachment& a : attachments) {
+    lines.insert(lines.end(), {"--XYZ", "Content-Type: application/octet-stream; name=\"" + a.name + "\"",
+                               "Content-Disposition: attachment; filename=\"" + a.name + "\"",
+                               "Content-Transfer-Encoding: base64", ""});
+    lines.push_back(QByteArray::fromStdString(a.content).toBase64().toStdString());
+  }
+  // Filler lines make a message long enough to arrive in many pieces.
+  for (int i = 0; i < base64LineCount; ++i) lines.push_back(std::string(76, 'A'));
+  lines.push_back("--XYZ--");
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The RETR answer cut into pieces of about pieceSize bytes.
+std::vector<std::string> RetrAnswerInPieces(const std::vector<std::string>& message, std::size_t pieceSize) {
+  const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < answer.size(); at += pieceSize) pieces.push_back(answer.substr(at, pieceSize));
+  return pieces;
+}
+
+void Press(QWidget* target, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+Watcher::Watcher(std::function<void()> check) : check_(std::move(check)) {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { check_(); });
+  timer_.start(5);
+}
+
+TempFolderForTest::TempFolderForTest(const QString& folder) : old_(qgetenv("TMPDIR")) {
+  setenv("TMPDIR", folder.toLocal8Bit().constData(), 1);
+}
+
+TempFolderForTest::~TempFolderForTest() {
+  if (old_.isNull())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", old_.constData(), 1);
+}
 
 WindowTest::WindowTest() : form(std::make_unique<TForm1>(dialogs, QStringLiteral("Mailreader"))) {}
 

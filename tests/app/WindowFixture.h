@@ -3,7 +3,10 @@
 // on 127.0.0.1 and helpers that build the server's side of a session.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,49 @@ Pop3Script ListAll(const std::vector<std::string>& sizes);
 Pop3Script Retr(int number, const std::vector<std::string>& message);
 Pop3Script Join(std::initializer_list<Pop3Script> pieces);
 }  // namespace script
+
+// Messages for the window tests.
+struct Attachment {
+  std::string name;
+  std::string content;
+};
+// A message with a short text part ("text of <subject>") and the given
+// attachments (Base64); filler lines make it long enough to arrive in many
+// pieces.
+std::vector<std::string> MessageWith(const std::string& subject, const std::vector<Attachment>& attachments,
+                                     int base64LineCount = 0);
+// The lines, each followed by CR LF.
+std::string Joined(const std::vector<std::string>& lines);
+// The RETR answer cut into pieces of about pieceSize bytes.
+std::vector<std::string> RetrAnswerInPieces(const std::vector<std::string>& message, std::size_t pieceSize);
+
+// Sends a key press and release to target, as typing does.
+void Press(QWidget* target, Qt::Key key);
+
+// Runs check every few milliseconds while the test's command runs.
+class Watcher {
+public:
+  explicit Watcher(std::function<void()> check);
+
+private:
+  std::function<void()> check_;
+  QTimer timer_;
+};
+
+// Points TMPDIR (where attachments are decoded to) at a folder for one test.
+class TempFolderForTest {
+public:
+  explicit TempFolderForTest(const QString& folder);
+  ~TempFolderForTest();
+
+private:
+  QByteArray old_;
+};
+
+// The box of a mailbox command before any connect: Chinese first, then the
+// library's exact text.
+inline const std::string kNotConnectedBox =
+    "error: 尚未連線：請先按「連線」連到郵件伺服器，再執行這個指令。\n\nNot Connected.";
 
 class WindowTest : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Saving attachments: hostile suggested names stay inside the folder, and an
 // existing file is never replaced.
 #include "app/cli/AttachmentSaver.h"
+#include "app/common/SavedFileName.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,14 @@ TEST(SafeFileName, HostileNamesBecomePlainNames) {
       {"blanks only", "   ", "attachment"},
       {"dots hidden in a name", "a..b", "ab"},
       {"UTF-8 kept", "\xE5\xA0\xB1\xE5\x91\x8A.txt", "\xE5\xA0\xB1\xE5\x91\x8A.txt"},
+      {"path to a hidden place", "../../x/evil.txt", "xevil.txt"},
+      {"hidden file", ".bash_profile", "bash_profile"},
+      {"dots and blanks before", " . .. .rc", "rc"},
+      {"bidi override", "invoice\xE2\x80\xAE" "fdp.exe", "invoicefdp.exe"},
+      {"bidi isolate and marks", "a\xE2\x81\xA6" "b\xE2\x80\x8F" "c\xD8\x9C" "d\xE2\x80\x8E.txt", "abcd.txt"},
+      {"C1 control", "a\xC2\x9B" "b.txt", "ab.txt"},
+      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "abc"},
+      {"bytes that are not UTF-8", "a\xFF\xC0" "b", "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,6 +56,20 @@ TEST(SafeFileName, LongNameIsCutAtACharacterBoundary) {
   const std::string safe = SafeFileName(longName);
   EXPECT_LE(safe.size(), kMaxNameBytes);
   EXPECT_EQ(0u, safe.size() % 3);
+}
+
+// A cut keeps the extension, so the file still opens with its program; an
+// "extension" too long to be one is cut like the rest.
+TEST(SafeFileName, CutKeepsTheExtension) {
+  std::string stem;
+  for (int i = 0; i < 150; ++i) stem += "\xE5\xA0\xB1";
+  const std::string safe = SafeFileName(stem + ".pdf");
+  EXPECT_LE(safe.size(), kMaxNameBytes);
+  EXPECT_EQ(".pdf", safe.substr(safe.size() - 4));
+  EXPECT_EQ(0u, (safe.size() - 4) % 3) << "cut at a character boundary";
+  const std::string noExtension = SafeFileName("a." + std::string(300, 'x'));
+  EXPECT_EQ(kMaxNameBytes, noExtension.size());
+  EXPECT_EQ("a.x", noExtension.substr(0, 3));
 }
 
 class SaveAttachmentTest : public ::testing::Test {
@@ -92,6 +115,21 @@ TEST_F(SaveAttachmentTest, NumbersNamesWithoutExtensionAndDotFiles) {
   SaveAttachment(MakeTemp("b"), folder, ".profile");
   EXPECT_EQ("README (2)", SaveAttachment(MakeTemp("c"), folder, "README").Name);
   EXPECT_EQ(".profile (2)", SaveAttachment(MakeTemp("d"), folder, ".profile").Name);
+}
+
+// Past the numbered names a random suffix takes over: a thousand and one
+// attachments of one name never stop the save of the next.
+TEST_F(SaveAttachmentTest, ManyAttachmentsOfOneNameNeverStopASave) {
+  const std::string folder = temp.Path() + "/many";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/a.txt") << "taken";
+  for (int number = 2; number <= kMaxNumberedNames; ++number) std::ofstream(folder + "/a (" + std::to_string(number) + ").txt");
+  const TSavedFile extra = SaveAttachment(MakeTemp("one more"), folder, "a.txt");
+  EXPECT_EQ(0u, extra.Name.rfind("a (", 0)) << extra.Name;
+  EXPECT_EQ(".txt", extra.Name.substr(extra.Name.size() - 4));
+  EXPECT_EQ(std::string::npos, extra.Name.find("(1001)")) << "past the bound, not the next number";
+  EXPECT_EQ("one more", ReadWholeFile(extra.Path));
+  EXPECT_EQ("important.pdf", SaveAttachment(MakeTemp("pdf"), folder, "important.pdf").Name);
 }
 
 TEST_F(SaveAttachmentTest, CopiesAcrossFileSystems) {

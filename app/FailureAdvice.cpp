@@ -1,4 +1,4 @@
-#include "app/common/FailureAdvice.h"
+#include "app/FailureAdvice.h"
 
 #include <netdb.h>
 
@@ -37,6 +37,12 @@ const char* const kUntrusted =
     "伺服器的憑證不受信任（無法驗證、已過期，或與主機名稱不符），為了保護您的密碼，連線已中止。請確認主機"
     "名稱正確；若伺服器使用自行簽發的憑證，請在「設定」中指定簽發它的 CA 憑證檔。";
 const char* const kServerClosed = "伺服器已關閉連線。請按「連線」重新連線。";
+const char* const kServerRefused = "伺服器拒絕了這個指令，它的回覆如下：";
+const char* const kOtherFailure = "指令沒有完成，原因如下：";
+const char* const kNotConnected = "尚未連線：請先按「連線」連到郵件伺服器，再執行這個指令。";
+const char* const kAlreadyConnected = "已經連線到這台伺服器，不必再連線。";
+const char* const kCannotSave =
+    "無法儲存檔案：請確認資料夾存在、可以寫入且磁碟還有空間，或另選一個位置再試一次。";
 
 template <typename E>
 bool Is(const std::exception& failure) {
@@ -94,12 +100,15 @@ std::string FailureAdvice(const std::exception& failure, const TFailureContext& 
   if (LooksLikeNoGreeting(failure, context)) return kNoGreeting;
   if (Is<EIdTLSError>(failure)) {
     const char* advice = TLSAdvice(failure, context);
-    return advice ? advice : "";
+    return advice ? advice : kTLSFailed;
   }
-  if (Is<EIdProtocolReplyError>(failure)) return context.Connecting ? kLoginRefused : "";
+  if (Is<EIdProtocolReplyError>(failure)) return context.Connecting ? kLoginRefused : kServerRefused;
   if (Is<EIdConnectTimeout>(failure)) return kConnectTimeout;
   if (Is<EIdReadTimeout>(failure)) return kReadTimeout;
   if (Is<EIdConnClosedGracefully>(failure)) return kServerClosed;
+  if (Is<EIdNotConnected>(failure)) return kNotConnected;
+  if (Is<EIdAlreadyConnected>(failure)) return kAlreadyConnected;
+  if (Is<EFCreateError>(failure)) return kCannotSave;
   if (const char* advice = SocketAdvice(SocketErrorNumber(failure))) return advice;
-  return "";
+  return kOtherFailure;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a failure means to the user of the window, in the window's language,
 // with what to do about it. The library's own message stays the exact detail
-// shown after this text; only failures a user can act on get an advice.
+// shown after this text. Every failure a user meets gets one, so no box
+// speaks only the library's English.
 #include <exception>
 #include <string>
 
@@ -17,8 +18,8 @@ struct TFailureContext {
   int Port = TIdPOP3::kDefaultPort;
 };
 
-// The advice (UTF-8) for failure, or an empty text when the library's message
-// says all there is (a server's refusal of a command, "Not Connected").
+// The advice (UTF-8) for failure; never empty: a failure without a more
+// telling advice gets a general one.
 std::string FailureAdvice(const std::exception& failure, const TFailureContext& context);
 
 // How long the window waits for a byte from the server before giving up.

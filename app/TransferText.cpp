@@ -1,4 +1,4 @@
-#include "app/common/TransferText.h"
+#include "app/TransferText.h"
 
 #include <algorithm>
 #include <cstddef>
