@@ -2,8 +2,10 @@
 // message through the same reader as `mailreader-cli extract` and writes every
 // part into DIR: each attachment (as extract saves it) and each text part as
 // text-N.txt with CR LF line ends, so that a message whose only part is text
-// is checked too. Exit status 1 with the error's text on failure.
+// is checked too (a large text, which reception keeps in a file, is copied
+// from there byte for byte). Exit status 1 with the error's text on failure.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -11,7 +13,6 @@
 #include "app/cli/MessageFile.h"
 #include "headers/IdClasses.h"
 #include "message/IdMessage.h"
-#include "message/IdTextSpill.h"
 
 namespace {
 
@@ -19,19 +20,16 @@ void WriteTextParts(const TIdMessage& message, const std::string& dir) {
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const auto* text = dynamic_cast<const TIdText*>(&message.Parts[i]);
     if (text == nullptr) continue;
-    TFileStream file(dir + "/text-" + std::to_string(i + 1) + ".txt", TFileStream::Mode::Create);
+    const std::string path = dir + "/text-" + std::to_string(i + 1) + ".txt";
+    if (!text->SavedFilePath.empty()) {
+      // A large text lives in a file already, decoded, as received.
+      std::filesystem::copy_file(text->SavedFilePath, path, std::filesystem::copy_options::overwrite_existing);
+      continue;
+    }
+    TFileStream file(path, TFileStream::Mode::Create);
     for (const std::string& line : text->TextLines) {
       file.WriteText(line);
       file.WriteText("\r\n");
-    }
-    if (!text->SavedFilePath.empty()) {
-      // A large text lives in a file already; its lines come back LF-ended.
-      std::string crlf;
-      ReadTextFileLines(text->SavedFilePath, [&](std::string_view run) {
-        crlf.clear();
-        for (const char c : run) c == '\n' ? crlf.append("\r\n") : crlf.append(1, c);
-        file.WriteText(crlf);
-      });
     }
     file.Flush();
   }

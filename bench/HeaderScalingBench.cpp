@@ -12,6 +12,9 @@
 #include <string>
 
 #include "app/common/HeaderText.h"
+#include "app/common/HtmlText.h"
+#include "app/common/SavedFileName.h"
+#include "app/common/TextPartReader.h"
 #include "app/common/Big5Subject.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdEMailAddress.h"
@@ -137,11 +140,93 @@ void BM_AddressesMultiByte(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressesMultiByte)->Apply(Sizes);
 
+// Blanks and then group ends: each ";" asks whether the item so far is blank.
+void BM_AddressesBlankGroups(benchmark::State& state) {
+  const std::string text = Filled(" ", state.range(0) / 2) + Filled(";", state.range(0) / 2);
+  TIdEMailAddressList list;
+  for (auto _ : state) {
+    list.ParseAddresses(text);
+    benchmark::DoNotOptimize(list.Count());
+  }
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_AddressesBlankGroups)->Apply(Sizes);
+
 void BM_HeaderToUtf8(benchmark::State& state) {
   const std::string text = Filled("=?big5?b?pKSk5Q==?= =?utf-8?q?caf=C3=A9?= plain ", state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
   CountBytes(state, text.size());
 }
 BENCHMARK(BM_HeaderToUtf8)->Apply(Sizes);
+
+// Words that never decode all share the one "?=" at the end: an empty
+// charset, or Base64 with one character too many (each word's text holds
+// 4k + 1 of them).
+void HeaderToUtf8SharedClose(benchmark::State& state, const std::string& word) {
+  const std::string text = Filled(word, state.range(0)) + "?=";
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
+  CountBytes(state, text.size());
+}
+void BM_HeaderToUtf8SharedClose(benchmark::State& state) { HeaderToUtf8SharedClose(state, "=??Q?a"); }
+BENCHMARK(BM_HeaderToUtf8SharedClose)->Apply(Sizes);
+// Words in forty charsets by turns: each charset's converter is opened once,
+// not once per word.
+void BM_HeaderToUtf8ManyCharsets(benchmark::State& state) {
+  static constexpr const char* kCharsets[] = {
+      "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6", "iso-8859-7",
+      "iso-8859-8", "iso-8859-9", "iso-8859-10", "iso-8859-13", "iso-8859-14", "iso-8859-15", "iso-8859-16",
+      "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
+      "windows-1256", "windows-1257", "windows-1258", "koi8-r", "koi8-u", "big5", "gbk", "shift_jis",
+      "euc-jp", "euc-kr", "cp850", "cp437", "cp866", "tis-620", "utf-16", "utf-7", "macintosh", "cp949",
+      "gb18030", "iso-2022-jp"};
+  std::string text;
+  for (std::size_t i = 0; static_cast<std::int64_t>(text.size()) < state.range(0); ++i)
+    text += std::string("=?") + kCharsets[i % std::size(kCharsets)] + "?q?a?= x ";
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeHeaderToUtf8(text));
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_HeaderToUtf8ManyCharsets)->Apply(Sizes);
+
+void BM_HeaderToUtf8SharedCloseBase64(benchmark::State& state) { HeaderToUtf8SharedClose(state, "=?ab?B?a"); }
+BENCHMARK(BM_HeaderToUtf8SharedCloseBase64)->Apply(Sizes);
+
+// The text of HTML made of "&" alone, and of references that never close:
+// each "&" looks only a bounded way ahead for its ";".
+void BM_HtmlAmpersands(benchmark::State& state) {
+  const std::string html = Filled("&", state.range(0)) + ";";
+  for (auto _ : state) benchmark::DoNotOptimize(HtmlToTextLines(html));
+  CountBytes(state, html.size());
+}
+BENCHMARK(BM_HtmlAmpersands)->Apply(Sizes);
+
+void BM_HtmlOpenMarkup(benchmark::State& state) {
+  const std::string html = Filled("<p a='>'>&amp<!--x-- <style>a</styl", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(HtmlToTextLines(html));
+  CountBytes(state, html.size());
+}
+BENCHMARK(BM_HtmlOpenMarkup)->Apply(Sizes);
+
+// A suggested file name of dots: every ".." goes, in one pass.
+void BM_SavedNameOfDots(benchmark::State& state) {
+  const std::string name = Filled(".", state.range(0)) + "x";
+  for (auto _ : state) benchmark::DoNotOptimize(SafeFileName(name));
+  CountBytes(state, name.size());
+}
+BENCHMARK(BM_SavedNameOfDots)->Apply(Sizes);
+
+// One line of Big5 characters read as display text: converted and cut into
+// pieces as it streams, never held whole.
+void BM_TextReaderOneLine(benchmark::State& state) {
+  const std::string text = Filled("\xA4\xA4", state.range(0));
+  for (auto _ : state) {
+    TTextPartReader::TSource source;
+    source.Bytes = text;
+    TTextPartReader reader(std::move(source), "text/plain; charset=big5");
+    TTextLinePiece piece;
+    while (reader.Next(piece)) benchmark::DoNotOptimize(piece.Text.data());
+  }
+  CountBytes(state, text.size());
+}
+BENCHMARK(BM_TextReaderOneLine)->Apply(Sizes);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "coders/IdCoderMIME.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdRememberedSearch.h"
 #include "platform/IdCharset.h"
 
 namespace {
@@ -17,12 +18,14 @@ struct TPiece {
   std::string Bytes;
 };
 
+bool IsBase64Character(char c) { return Base64Alphabet.find(c) != std::string_view::npos; }
+
 // As lenient as common readers: characters outside the alphabet are skipped
 // and missing padding is added; one character too many cannot be decoded.
 std::optional<std::string> DecodeB(std::string_view text) {
   std::string padded;
   for (char c : text)
-    if (Base64Alphabet.find(c) != std::string_view::npos) padded += c;
+    if (IsBase64Character(c)) padded += c;
   if (padded.size() % 4 == 1) return std::nullopt;
   while (padded.size() % 4 != 0) padded += '=';
   try {
@@ -32,34 +35,51 @@ std::optional<std::string> DecodeB(std::string_view text) {
   }
 }
 
-// Where a search for the closing "?=" found none: no word can close after
-// that, so a value full of unterminated words is not searched to its end for
-// each of them.
-struct TFailedSearches {
-  std::size_t NoCloseFrom = std::string_view::npos;
+// How many Base64 characters the value holds before a position, asked at
+// positions that never go back: a cursor counts each byte once.
+class TBase64Count {
+public:
+  std::size_t Before(std::string_view value, std::size_t end) {
+    for (; at_ < end; ++at_) count_ += IsBase64Character(value[at_]) ? 1 : 0;
+    return count_;
+  }
+
+private:
+  std::size_t at_ = 0, count_ = 0;
+};
+
+// The marks of the words are searched from left to right with remembered
+// answers: candidates that share one far "?=" (or none at all) cost one
+// search between them, not one each. A word that is not decoded costs no
+// more: its charset is looked at first, and whether its Base64 has one
+// character too many is counted, not decoded.
+struct TWordMarkSearch {
+  TRememberedSearch Question{"?"};
+  TRememberedSearch Close{"?="};
+  TBase64Count BeforeText, BeforeClose;
 };
 
 // Reads the encoded word starting at pos ("=?"); on success appends its piece
 // and moves pos past its "?=".
 bool ReadEncodedWord(std::string_view value, std::size_t& pos, std::vector<TPiece>& pieces,
-                     TFailedSearches& failed) {
-  const std::size_t charsetEnd = value.find('?', pos + 2);
+                     TWordMarkSearch& search) {
+  const std::size_t charsetEnd = search.Question.Find(value, pos + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= value.size() || value[charsetEnd + 2] != '?')
     return false;
   const char encoding = value[charsetEnd + 1];
   if (encoding != 'B' && encoding != 'b' && encoding != 'Q' && encoding != 'q') return false;
   const std::size_t textStart = charsetEnd + 3;
-  if (textStart >= failed.NoCloseFrom) return false;
-  const std::size_t textEnd = value.find("?=", textStart);
-  if (textEnd == std::string_view::npos) {
-    failed.NoCloseFrom = textStart;
-    return false;
-  }
+  const std::size_t textEnd = search.Close.Find(value, textStart);
+  if (textEnd == std::string_view::npos) return false;
   std::string_view charset = value.substr(pos + 2, charsetEnd - pos - 2);
   charset = charset.substr(0, charset.find('*'));
+  if (charset.empty()) return false;
+  const bool q = encoding == 'Q' || encoding == 'q';
+  const std::size_t base64 = search.BeforeClose.Before(value, textEnd) - search.BeforeText.Before(value, textStart);
+  if (!q && base64 % 4 == 1) return false;  // DecodeB would refuse it
   const std::string_view text = value.substr(textStart, textEnd - textStart);
-  std::optional<std::string> bytes = (encoding == 'Q' || encoding == 'q') ? DecodeQ(text) : DecodeB(text);
-  if (!bytes || charset.empty()) return false;
+  std::optional<std::string> bytes = q ? DecodeQ(text) : DecodeB(text);
+  if (!bytes) return false;
   pieces.push_back({true, Smalls(charset), std::move(*bytes)});
   pos = textEnd + 2;
   return true;
@@ -72,10 +92,10 @@ void AppendPlain(std::vector<TPiece>& pieces, char c) {
 
 std::vector<TPiece> SplitPieces(std::string_view value) {
   std::vector<TPiece> pieces;
-  TFailedSearches failed;
+  TWordMarkSearch search;
   std::size_t pos = 0;
   while (pos < value.size()) {
-    if (value.compare(pos, 2, "=?") == 0 && ReadEncodedWord(value, pos, pieces, failed)) continue;
+    if (value.compare(pos, 2, "=?") == 0 && ReadEncodedWord(value, pos, pieces, search)) continue;
     AppendPlain(pieces, value[pos++]);
   }
   return pieces;

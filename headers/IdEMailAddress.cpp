@@ -287,17 +287,38 @@ void TIdEMailAddressList::AddParsed(const std::string& text, bool dropEmpty) {
 namespace {
 constexpr std::string_view kListSpecials = ":;(\", \t";
 
-// Whether item, read up to a blank, is a whole bare address ("a@b", no
-// name, quote, comment or angle bracket) that the rest of the list does not
-// go on: the rest then starts another mailbox ("a@b c@d").
-bool EndsBareAddress(std::string_view item, std::string_view rest) {
-  const std::string address = Trim(item);
-  if (address.find('@') == std::string::npos || address.back() == '@' ||
-      address.find_first_of("<>\"()") != std::string::npos || address.find_first_of(" \t") != std::string::npos)
+// Whether word, a word read up to a blank outside any item text, is a bare
+// address ("a@b") and the next word of rest another one: two mailboxes with
+// no comma between them ("a@b c@d"). Reads only the two words.
+bool EndsBareAddress(std::string_view word, std::string_view rest) {
+  if (word.find('@') == std::string_view::npos || word.back() == '@' ||
+      word.find_first_of("<>\"()") != std::string_view::npos)
     return false;
-  const std::string next = TrimLeft(rest);
-  return !next.empty() && next.find_first_of("(,<;@.") != 0 && next.find('@') != std::string::npos;
+  const std::string_view next = TrimLeftView(rest);
+  const std::string_view nextWord = next.substr(0, next.find_first_of(" \t,;(<\""));
+  return !nextWord.empty() && nextWord[0] != '@' && nextWord[0] != '.' &&
+         nextWord.find('@') != std::string_view::npos;
 }
+
+// The text of the item being read, and whether it holds more than blanks:
+// asked at every ";", so it is known without reading the text again.
+class TCollectedItem {
+public:
+  void Add(std::string_view piece) {
+    text_ += piece;
+    hasText_ = hasText_ || !Trim(piece).empty();
+  }
+  void Clear() {
+    text_.clear();
+    hasText_ = false;
+  }
+  const std::string& Text() const { return text_; }
+  bool HasText() const { return hasText_; }
+
+private:
+  std::string text_;
+  bool hasText_ = false;
+};
 }  // namespace
 
 void TIdEMailAddressList::ParseAddresses(std::string_view text) {
@@ -310,52 +331,55 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
     AddParsed(TrimLeft(value), false);
     return;
   }
-  std::string collected;
+  TCollectedItem collected;
   bool inQuotes = false;
   int commentDepth = 0;
   while (pos > 0) {
     const char found = value[static_cast<std::size_t>(pos - 1)];
-    const std::string head(value.substr(0, static_cast<std::size_t>(pos - 1)));
+    const std::string_view head = value.substr(0, static_cast<std::size_t>(pos - 1));
     value.remove_prefix(static_cast<std::size_t>(pos));
     switch (found) {
       case ' ': case '\t':
-        if (EndsBareAddress(collected + head, value)) {
+        if (!collected.HasText() && EndsBareAddress(head, value)) {
           // Two mailboxes with no comma between them: each is its own item.
-          AddParsed(collected + head, true);
-          collected.clear();
+          AddParsed(std::string(head), true);
+          collected.Clear();
           break;
         }
         [[fallthrough]];
       case '(': case ')': case '"':
-        collected += head + found;
+        collected.Add(head);
+        collected.Add(std::string_view(&found, 1));
         if (found == '"') inQuotes = !inQuotes;
         if (found == '(') ++commentDepth;
         if (found == ')') --commentDepth;
         break;
       case ',':
-        AddParsed(collected + head, true);
-        collected.clear();
+        collected.Add(head);
+        AddParsed(collected.Text(), true);
+        collected.Clear();
         break;
       case ':':  // a group name
-        collected.clear();
+        collected.Clear();
         break;
       case ';':  // the end of a group
-        collected += head;
-        if (!Trim(collected).empty()) {
-          AddParsed(TrimLeft(collected), false);
-          collected.clear();
+        collected.Add(head);
+        if (collected.HasText()) {
+          AddParsed(TrimLeft(collected.Text()), false);
+          collected.Clear();
         }
         break;
       case '\\':
-        collected += head + found;
-        collected += value.substr(0, 1);
+        collected.Add(head);
+        collected.Add(std::string_view(&found, 1));
+        collected.Add(value.substr(0, 1));
         value.remove_prefix(value.empty() ? 0 : 1);
         break;
     }
     pos = search.FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
   }
-  if (Trim(collected).empty() && Trim(value).empty()) return;
-  AddParsed(TrimLeft(collected + std::string(value)), true);
+  if (!collected.HasText() && Trim(value).empty()) return;
+  AddParsed(TrimLeft(collected.Text() + std::string(value)), true);
 }
 
 void SplitMailboxes(std::string_view value, TIdEMailAddressItem& first, TIdEMailAddressList& more) {

@@ -68,6 +68,26 @@ private:
   std::FILE* file_;
 };
 
+// Appends bytes to lines with every CR LF and lone CR made one LF, a run at
+// a time. afterCR carries a CR that ended the previous bytes, whose LF may
+// start these.
+void AppendWithLineFeeds(std::string_view bytes, std::string& lines, bool& afterCR) {
+  std::size_t i = afterCR && !bytes.empty() && bytes[0] == '\n' ? 1 : 0;
+  afterCR = false;
+  while (i < bytes.size()) {
+    const void* found = std::memchr(bytes.data() + i, '\r', bytes.size() - i);
+    const std::size_t cr = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    lines.append(bytes.data() + i, cr - i);
+    if (cr == bytes.size()) break;
+    lines += '\n';
+    i = cr + 1;
+    if (i == bytes.size())
+      afterCR = true;
+    else if (bytes[i] == '\n')
+      ++i;
+  }
+}
+
 }  // namespace
 
 void ReadTextFileLines(const std::string& path, const std::function<void(std::string_view run)>& visit) {
@@ -80,15 +100,7 @@ void ReadTextFileLines(const std::string& path, const std::function<void(std::st
   for (;;) {
     const std::size_t count = std::fread(block.data(), 1, block.size(), file);
     if (count == 0) break;
-    for (std::size_t i = 0; i < count; ++i) {
-      const char c = block[i];
-      if (c == '\n' && afterCR) {
-        afterCR = false;
-        continue;
-      }
-      afterCR = c == '\r';
-      lines += c == '\r' ? '\n' : c;
-    }
+    AppendWithLineFeeds(std::string_view(block.data(), count), lines, afterCR);
     // Whole lines go now; the start of an unfinished one waits for the next
     // block, unless it is a block long already.
     const std::size_t lastEnd = lines.rfind('\n');

@@ -26,23 +26,52 @@ public:
 
   bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+  // Back to the initial state, for a new text.
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
   // The whole of in converted; each sequence that cannot be converted is
   // skipped by one byte and replaced by replacement.
   std::string ConvertAll(std::string_view in, std::string_view replacement) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a kept converter starts every text afresh
+    Reset();  // a kept converter starts every text afresh
     std::string out;
     out.reserve(in.size() * 3 / 2);
-    while (!Convert(in, out)) {
-      out += replacement;
-      in.remove_prefix(1);
-    }
+    ConvertPiece(in, out, replacement);
+    Finish(in, out, replacement);
     return out;
   }
 
+  // Converts a piece of a longer text into out; a sequence cut off at the
+  // end of in is left in in for the next piece.
+  void ConvertPiece(std::string_view& in, std::string& out, std::string_view replacement) {
+    while (Convert(in, out) == TStop::Invalid) {
+      out += replacement;
+      in.remove_prefix(1);
+    }
+  }
+
+  // The end of the text: what is left of in (a cut sequence) is replaced
+  // byte by byte and the converter writes its closing shift, if any.
+  void Finish(std::string_view& in, std::string& out, std::string_view replacement) {
+    while (!in.empty()) {
+      out += replacement;
+      in.remove_prefix(1);
+      ConvertPiece(in, out, replacement);
+    }
+    char buffer[64];
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
+      out.append(buffer, sizeof buffer - outLeft);
+    Reset();
+  }
+
 private:
-  // Converts as much of in as it can into out; returns false at a byte
-  // sequence that cannot be converted, leaving in at that sequence.
-  bool Convert(std::string_view& in, std::string& out) {
+  enum class TStop { Done, Cut, Invalid };
+
+  // Converts as much of in as it can into out; stops at the end, at a
+  // sequence cut off by the end, or at a byte sequence that cannot be
+  // converted (the converter back in its initial state), leaving in there.
+  TStop Convert(std::string_view& in, std::string& out) {
     char buffer[1024];
     while (!in.empty()) {
       char* inPtr = const_cast<char*>(in.data());
@@ -53,12 +82,12 @@ private:
       const int error = errno;
       out.append(buffer, sizeof buffer - outLeft);
       in.remove_prefix(in.size() - inLeft);
-      if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-        return false;
-      }
+      if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+      if (error == EINVAL) return TStop::Cut;
+      Reset();
+      return TStop::Invalid;
     }
-    return true;
+    return TStop::Done;
   }
 
   iconv_t cd_;
@@ -77,15 +106,22 @@ std::string AsciiOnly(std::string_view text, std::string_view replacement) {
 }
 
 // iconv_open loads the module of a charset and iconv_close unloads it again
-// (mapping and unmapping a shared object); a mailbox list converts thousands
-// of values, so each converter is opened once and kept for the thread.
+// (mapping and unmapping a shared object, milliseconds each time); a mailbox
+// list converts thousands of values, and one header may name a new charset
+// in every word. So each usable converter is opened once and kept for the
+// thread, for as many names as iconv knows (about 1200): however many
+// charsets the messages name, no module is loaded twice. A name iconv does
+// not know costs little to try and is not kept.
 TCharsetConverter& ConverterFor(const char* to, const char* from) {
-  constexpr std::size_t kMostKept = 32;  // charset names come from the messages: keep few
+  constexpr std::size_t kMostKept = 4096;
   thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<TCharsetConverter>> converters;
-  if (converters.size() >= kMostKept && converters.find({to, from}) == converters.end()) converters.clear();
-  std::unique_ptr<TCharsetConverter>& converter = converters[{to, from}];
-  if (!converter) converter = std::make_unique<TCharsetConverter>(to, from);
-  return *converter;
+  thread_local TCharsetConverter unusable("", "mailreader: no such charset");
+  const auto found = converters.find({to, from});
+  if (found != converters.end()) return *found->second;
+  auto converter = std::make_unique<TCharsetConverter>(to, from);
+  if (!converter->Usable()) return unusable;
+  if (converters.size() >= kMostKept) converters.erase(converters.begin());
+  return *converters.emplace(std::make_pair(to, from), std::move(converter)).first->second;
 }
 
 std::string Convert(const char* to, const char* from, std::string_view text, std::string_view replacement) {
@@ -278,6 +314,50 @@ std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
   if (name == "iso-2022-jp" || name == "csiso2022jp")
     return Convert("UTF-8", "EUC-JP-MS", Iso2022JpToEucJp(bytes), kReplacementCharacter);
   return Convert("UTF-8", name.c_str(), bytes, kReplacementCharacter);
+}
+
+// --- conversion in blocks -----------------------------------------------------
+
+class TIdCharsetDecoder::TConverter : public TCharsetConverter {
+public:
+  using TCharsetConverter::TCharsetConverter;
+};
+
+TIdCharsetDecoder::TIdCharsetDecoder(std::string_view charset) {
+  std::string name = IconvCharsetName(charset);
+  if (name.empty()) name = "UTF-8";
+  ConverterFor("UTF-8", name.c_str());  // the kept converter keeps the module loaded
+  converter_ = std::make_unique<TConverter>("UTF-8", name.c_str());
+}
+
+TIdCharsetDecoder::~TIdCharsetDecoder() = default;
+
+void TIdCharsetDecoder::Write(std::string_view block, std::string& out) {
+  // Longer than any character: what stays cut that long cannot become one.
+  constexpr std::size_t kLongestHeld = 16;
+  if (!converter_->Usable()) {
+    out += AsciiOnly(block, kReplacementCharacter);
+    return;
+  }
+  std::string joined;
+  if (!held_.empty()) {
+    joined = held_ + std::string(block);
+    block = joined;
+  }
+  converter_->ConvertPiece(block, out, kReplacementCharacter);
+  while (block.size() > kLongestHeld) {
+    out += kReplacementCharacter;
+    block.remove_prefix(1);
+    converter_->ConvertPiece(block, out, kReplacementCharacter);
+  }
+  held_.assign(block);
+}
+
+void TIdCharsetDecoder::Finish(std::string& out) {
+  if (!converter_->Usable()) return;
+  std::string_view rest = held_;
+  converter_->Finish(rest, out, kReplacementCharacter);
+  held_.clear();
 }
 
 std::string Big5ToUtf8(std::string_view big5) { return CharsetToUtf8(big5, "BIG5"); }

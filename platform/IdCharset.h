@@ -4,6 +4,7 @@
 // (the front ends, when they show a text; a file name given in RFC 2231
 // form). Conversion is glibc iconv, one converter per charset pair kept for
 // the thread. ASCII passes through unchanged.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,31 @@ std::string IconvCharsetName(std::string_view charset);
 // UTF-8 is taken as it is; otherwise ASCII is kept and every other byte
 // becomes U+FFFD. Never throws for bad input.
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
+
+// CharsetToUtf8 for a text that comes in blocks: the converter's state (a
+// character cut by a block's end, the shift state of ISO-2022-JP or UTF-7)
+// is carried from one block to the next, so the blocks convert as the whole
+// text would. An unknown charset is read as UTF-8, each byte that is not
+// valid UTF-8 becoming U+FFFD (there is no whole text to judge at once).
+class TIdCharsetDecoder {
+public:
+  explicit TIdCharsetDecoder(std::string_view charset);
+  ~TIdCharsetDecoder();
+  TIdCharsetDecoder(const TIdCharsetDecoder&) = delete;
+  TIdCharsetDecoder& operator=(const TIdCharsetDecoder&) = delete;
+
+  // Appends the UTF-8 of block to out; a sequence the block cuts off waits
+  // for the next block (at most a few bytes are held).
+  void Write(std::string_view block, std::string& out);
+  // The end of the text: a cut sequence still held becomes U+FFFD, and the
+  // converter starts afresh for a next text.
+  void Finish(std::string& out);
+
+private:
+  class TConverter;
+  std::unique_ptr<TConverter> converter_;
+  std::string held_;  // the start of a sequence cut by the last block
+};
 
 // CharsetToUtf8 from "BIG5".
 std::string Big5ToUtf8(std::string_view big5);

@@ -57,7 +57,10 @@ std::string FailureLine(const std::string& message) {
   std::string text = TextToUtf8(WithFullStop(message), {});
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   // A server's text, a file name: the terminal rule holds for errors too.
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  std::string lines;  // each CR LF as LF, in one pass
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  text = std::move(lines);
   return "mailreader-cli: " + TerminalText(text, ttBody);
 }
 

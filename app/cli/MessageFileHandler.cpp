@@ -16,11 +16,20 @@ TMessageFileHandler::TMessageFileHandler(const std::string& path) : file_(std::f
 TMessageFileHandler::~TMessageFileHandler() { std::fclose(file_); }
 
 void TMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
+  // Only a "." at a line start needs a second one: copy the runs between them.
+  std::size_t copied = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    if (atLineStart_ && data[i] == '.') pending_ += '.';
-    pending_ += data[i];
-    atLineStart_ = data[i] == '\n';
+    const void* dot = std::memchr(data + i, '.', size - i);
+    if (dot == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(dot) - data);
+    if (i == 0 ? atLineStart_ : data[i - 1] == '\n') {
+      pending_.append(data + copied, i - copied);
+      pending_ += '.';
+      copied = i;
+    }
   }
+  pending_.append(data + copied, size - copied);
+  if (size > 0) atLineStart_ = data[size - 1] == '\n';
 }
 
 bool TMessageFileHandler::ReadBlock() {

@@ -7,6 +7,7 @@
 
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
+#include "app/common/TextPartReader.h"
 #include "message/IdMessage.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/common/HtmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -116,124 +117,196 @@ constexpr std::string_view kHiddenElements[] = {"script", "style", "head", "titl
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-// One tag, read from just after its "<".
-struct TTag {
-  std::string Name;  // small letters
-  bool Closing = false;
-};
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-class THtmlTextWriter {
+bool IsNameCharacter(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+bool IsHidden(std::string_view name) {
+  for (std::string_view hidden : kHiddenElements)
+    if (hidden == name) return true;
+  return false;
+}
+
+char Small(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+
+}  // namespace
+
+// The text lines as one text with a line feed after each line, written by a
+// state machine that reads the HTML one byte at a time: markup, comments,
+// hidden elements and references cut by a block edge continue in the next
+// block, and no byte is looked at more than a bounded number of times.
+class THtmlTextStream::TMachine {
 public:
-  explicit THtmlTextWriter(std::string_view html) : html_(html) {}
+  void Write(std::string_view html, std::string& out) {
+    out_ = &out;
+    for (const char c : html) Step(c);
+  }
 
-  std::string Run() {
-    while (pos_ < html_.size()) {
-      const char c = html_[pos_];
-      if (c == '<' && StartsMarkup())
-        ReadMarkup();
-      else if (c == '&')
-        ReadReference();
-      else
-        AddCharacter(c);
+  // Markup still open at the end is dropped; a "<" or "&" that starts
+  // nothing stands for itself.
+  void Finish(std::string& out) {
+    out_ = &out;
+    if (state_ == TState::Less) {
+      state_ = TState::Text;
+      AddCharacter('<');
+    } else if (state_ == TState::Reference) {
+      FailReference();
+      Finish(out);
     }
-    return text_;
+    state_ = TState::Text;
   }
 
 private:
-  bool StartsMarkup() const {
-    if (pos_ + 1 >= html_.size()) return false;
-    const char next = html_[pos_ + 1];
-    return IsLetter(next) || next == '/' || next == '!' || next == '?';
+  enum class TState { Text, Less, Tag, Comment, Hidden, Reference };
+  enum class TTagPart { Name, Attributes };
+
+  // Longest text between "&" and ";" of a reference; the longest name above
+  // and the longest numeric form fit in it.
+  static constexpr std::size_t kLongestReference = 10;
+  // Longer than every element name acted on: the rest of a name is not kept.
+  static constexpr std::size_t kLongestName = 16;
+
+  void Step(char c) {
+    switch (state_) {
+      case TState::Text:
+        if (c == '<') {
+          state_ = TState::Less;
+        } else if (c == '&') {
+          state_ = TState::Reference;
+          reference_.clear();
+        } else {
+          AddCharacter(c);
+        }
+        break;
+      case TState::Less: StepLess(c); break;
+      case TState::Tag: StepTag(c); break;
+      case TState::Comment: StepComment(c); break;
+      case TState::Hidden: StepHidden(c); break;
+      case TState::Reference: StepReference(c); break;
+    }
   }
 
-  static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  // After "<": markup begins with a letter, "/", "!" or "?".
+  void StepLess(char c) {
+    if (!IsLetter(c) && c != '/' && c != '!' && c != '?') {
+      state_ = TState::Text;
+      AddCharacter('<');
+      Step(c);
+      return;
+    }
+    StartTag(false);
+    if (c == '/') {
+      closing_ = true;
+    } else if (c == '!') {
+      part_ = TTagPart::Attributes;  // a declaration or comment has no name
+      commentMarks_ = 1;
+    } else {
+      StepTag(c);
+    }
+  }
 
-  void ReadMarkup() {
-    if (html_.compare(pos_, 4, "<!--") == 0) {
-      SkipPast("-->", pos_ + 4);
+  void StartTag(bool discard) {
+    state_ = TState::Tag;
+    part_ = TTagPart::Name;
+    name_.clear();
+    closing_ = false;
+    quote_ = 0;
+    discard_ = discard;
+    commentMarks_ = -1;
+  }
+
+  // "<!--" opens a comment; every other markup is read as a tag: its name,
+  // then anything up to a ">" outside quoted attribute values.
+  void StepTag(char c) {
+    if (commentMarks_ > 0) {
+      if (c == '-' && ++commentMarks_ == 3) {
+        state_ = TState::Comment;
+        dashes_ = 0;
+        return;
+      }
+      if (c != '-') commentMarks_ = -1;
+    }
+    if (part_ == TTagPart::Name) {
+      if (IsNameCharacter(c)) {
+        if (name_.size() <= kLongestName) name_ += Small(c);
+        return;
+      }
+      part_ = TTagPart::Attributes;
+    }
+    if (quote_ != 0) {
+      if (c == quote_) quote_ = 0;
+    } else if (c == '"' || c == '\'') {
+      quote_ = c;
+    } else if (c == '>') {
+      state_ = TState::Text;
+      if (!discard_) ActOnTag();
+    }
+  }
+
+  void StepComment(char c) {
+    if (c == '>' && dashes_ >= 2) state_ = TState::Text;
+    dashes_ = c == '-' ? dashes_ + 1 : 0;
+  }
+
+  // Inside script, style and the other hidden elements: up to "</name",
+  // whatever its letter case, and the rest of that tag.
+  void StepHidden(char c) {
+    const std::size_t patternSize = hidden_.size() + 2;
+    const char expected = matched_ == 0 ? '<' : matched_ == 1 ? '/' : hidden_[matched_ - 2];
+    if (Small(c) == expected) {
+      if (++matched_ == patternSize) {
+        StartTag(true);
+        name_ = hidden_;
+      }
       return;
     }
-    const TTag tag = ReadTag();
-    if (!tag.Closing && IsHidden(tag.Name)) {
-      SkipPastClosing(tag.Name);
+    matched_ = c == '<' ? 1 : 0;  // "<" appears in the pattern only at its start
+  }
+
+  void StepReference(char c) {
+    if (c == ';') {
+      const std::string character = CharacterReference(reference_);
+      if (character.empty()) {
+        reference_ += c;
+        FailReference();
+        return;
+      }
+      state_ = TState::Text;
+      AddText(character);
       return;
     }
-    if (tag.Name == "pre") pre_ += tag.Closing ? (pre_ > 0 ? -1 : 0) : 1;
-    if (tag.Name == "td" || tag.Name == "th") {
-      if (!tag.Closing) AddSpace();
+    reference_ += c;
+    if (reference_.size() > kLongestReference) FailReference();
+  }
+
+  // The "&" stands for itself and the text after it is read again as text.
+  void FailReference() {
+    state_ = TState::Text;
+    const std::string again = std::move(reference_);
+    reference_.clear();
+    AddCharacter('&');
+    for (const char c : again) Step(c);
+  }
+
+  void ActOnTag() {
+    if (!closing_ && IsHidden(name_)) {
+      state_ = TState::Hidden;
+      hidden_ = name_;
+      matched_ = 0;
+      return;
+    }
+    if (name_ == "pre") pre_ += closing_ ? (pre_ > 0 ? -1 : 0) : 1;
+    if (name_ == "td" || name_ == "th") {
+      if (!closing_) pendingSpace_ = true;
       return;
     }
     for (const TTagRule& rule : kBlockTags)
-      if (rule.Name == tag.Name) AddBreak(rule.Break);
-  }
-
-  // Reads "<name attributes>" or "</name>"; quoted attribute values may hold ">".
-  TTag ReadTag() {
-    TTag tag;
-    std::size_t at = pos_ + 1;
-    if (at < html_.size() && html_[at] == '/') {
-      tag.Closing = true;
-      ++at;
-    }
-    while (at < html_.size() && (IsLetter(html_[at]) || (html_[at] >= '0' && html_[at] <= '9')))
-      tag.Name += static_cast<char>(html_[at++] | 0x20);
-    char quote = 0;
-    for (; at < html_.size(); ++at) {
-      const char c = html_[at];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    pos_ = at < html_.size() ? at + 1 : html_.size();
-    return tag;
-  }
-
-  static bool IsHidden(const std::string& name) {
-    for (std::string_view hidden : kHiddenElements)
-      if (hidden == name) return true;
-    return false;
-  }
-
-  void SkipPast(std::string_view end, std::size_t from) {
-    const std::size_t found = html_.find(end, from);
-    pos_ = found == std::string_view::npos ? html_.size() : found + end.size();
-  }
-
-  // Past "</name ...>", found whatever the letter case.
-  void SkipPastClosing(const std::string& name) {
-    const std::string closing = "</" + name;
-    for (std::size_t at = html_.find("</", pos_); at != std::string_view::npos; at = html_.find("</", at + 2)) {
-      if (Smalls(html_.substr(at, closing.size())) == closing) {
-        pos_ = at;
-        ReadTag();
-        return;
-      }
-    }
-    pos_ = html_.size();
-  }
-
-  void ReadReference() {
-    constexpr std::size_t kLongestReference = 10;
-    const std::size_t semicolon = html_.find(';', pos_ + 1);
-    if (semicolon != std::string_view::npos && semicolon - pos_ - 1 <= kLongestReference) {
-      const std::string character = CharacterReference(html_.substr(pos_ + 1, semicolon - pos_ - 1));
-      if (!character.empty()) {
-        AddText(character);
-        pos_ = semicolon + 1;
-        return;
-      }
-    }
-    AddCharacter('&');
+      if (rule.Name == name_) AddBreak(rule.Break);
   }
 
   void AddCharacter(char c) {
-    ++pos_;
     if (IsSpace(c) && pre_ == 0) {
-      AddSpace();
+      pendingSpace_ = true;
     } else if (c == '\r' && pre_ > 0) {
       // a CR LF inside pre ends the line once
     } else {
@@ -242,26 +315,50 @@ private:
   }
 
   void AddText(std::string_view text) {
-    if (pendingSpace_ && !text_.empty() && text_.back() != '\n') text_ += ' ';
+    if (pendingSpace_ && written_ > 0 && newlines_ == 0) Emit(' ');
     pendingSpace_ = false;
-    text_ += text;
+    for (const char c : text) Emit(c);
   }
-
-  void AddSpace() { pendingSpace_ = true; }
 
   void AddBreak(TBreak kind) {
     pendingSpace_ = false;
-    if (kind == TBreak::Always || (!text_.empty() && text_.back() != '\n')) text_ += '\n';
-    if (kind == TBreak::Paragraph && text_.size() >= 2 && text_.compare(text_.size() - 2, 2, "\n\n") != 0)
-      text_ += '\n';
+    if (kind == TBreak::Always || (written_ > 0 && newlines_ == 0)) Emit('\n');
+    if (kind == TBreak::Paragraph && written_ >= 2 && newlines_ < 2) Emit('\n');
   }
 
-  std::string_view html_;
-  std::size_t pos_ = 0;
-  std::string text_;
+  void Emit(char c) {
+    *out_ += c;
+    written_ = std::min(written_ + 1, 2);
+    newlines_ = c == '\n' ? newlines_ + 1 : 0;
+  }
+
+  TState state_ = TState::Text;
+  std::string* out_ = nullptr;
+  // The tag being read.
+  TTagPart part_ = TTagPart::Name;
+  std::string name_;  // small letters, at most kLongestName + 1 of them
+  bool closing_ = false, discard_ = false;
+  char quote_ = 0;
+  int commentMarks_ = -1;  // of "<!--": 1 after "<!", 2 after "<!-"; -1: not a comment
+  int dashes_ = 0;          // in a comment: "-" bytes just read
+  std::string hidden_;      // the hidden element being skipped
+  std::size_t matched_ = 0;  // bytes of "</" + hidden_ matched
+  std::string reference_;    // the text after "&", at most kLongestReference + 1 bytes
+  // What has been written: its length (counted up to 2) and the line feeds
+  // at its end.
+  int written_ = 0, newlines_ = 0;
   bool pendingSpace_ = false;
   int pre_ = 0;
 };
+
+THtmlTextStream::THtmlTextStream() : machine_(std::make_unique<TMachine>()) {}
+THtmlTextStream::~THtmlTextStream() = default;
+
+void THtmlTextStream::Write(std::string_view html, std::string& out) { machine_->Write(html, out); }
+
+void THtmlTextStream::Finish(std::string& out) { machine_->Finish(out); }
+
+namespace {
 
 // The text cut into lines without trailing blanks, at most one empty line in
 // a row, none at the start or the end.
@@ -295,4 +392,10 @@ std::string CharacterReference(std::string_view reference) {
   return code == 0 ? std::string() : Utf8Of(code);
 }
 
-std::vector<std::string> HtmlToTextLines(std::string_view html) { return TidyLines(THtmlTextWriter(html).Run()); }
+std::vector<std::string> HtmlToTextLines(std::string_view html) {
+  THtmlTextStream stream;
+  std::string text;
+  stream.Write(html, text);
+  stream.Finish(text);
+  return TidyLines(text);
+}

@@ -22,6 +22,8 @@ std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const 
 
 bool IsMultipart(std::string_view contentType) { return MediaTypeOf(contentType).starts_with("multipart/"); }
 
+}  // namespace
+
 // A part without a Content-Type of its own is the body of a single-part
 // message (it has the message's type) or a part of a multipart body (RFC
 // 2046: text/plain).
@@ -31,6 +33,8 @@ std::string EffectiveContentType(const TIdMessage& message, const TIdText& part)
   if (!message.ContentType.empty() && !IsMultipart(message.ContentType)) return message.ContentType;
   return {};
 }
+
+namespace {
 
 std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view charset, std::string_view fallback) {
   std::vector<std::string> out;
@@ -279,6 +283,12 @@ void ReadFileRuns(const std::string& path, std::string_view contentType,
 }  // namespace
 
 std::vector<TShownText> ShownTexts(const TIdMessage& message) { return TShownTextCollector(message).Collect(); }
+
+const TIdText* ShownTextPart(const TIdMessage& message) {
+  for (const TShownText& text : ShownTexts(message))
+    if (const auto* part = dynamic_cast<const TIdText*>(text.Part)) return part;
+  return nullptr;
+}
 
 bool MessageTextInFile(const TIdMessage& message) {
   for (const TShownText& text : ShownTexts(message))

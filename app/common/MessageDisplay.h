@@ -55,6 +55,13 @@ std::string SendersText(const TIdMessage& message, std::string_view fallbackChar
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset = FallbackCharset());
 
+// The Content-Type a text part is read by: its own; without one, the
+// message's in a single-part message, none (plain text) in a multipart one.
+std::string EffectiveContentType(const TIdMessage& message, const TIdText& part);
+
+// The first text part ShownTexts shows; nullptr when it shows none.
+const TIdText* ShownTextPart(const TIdMessage& message);
+
 // One text of the message view: a text part, an inline text attachment
 // (a named text/plain or text/html part whose disposition is not
 // "attachment", shown and listed as an attachment alike) or, in a

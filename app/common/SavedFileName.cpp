@@ -21,9 +21,22 @@ std::string VisibleCharacters(std::string_view text) {
   return kept;
 }
 
-std::string WithoutDoubleDots(std::string text) {
-  for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..")) text.erase(at, 2);
-  return text;
+// Every ".." taken out, as often as one is left: a run of dots keeps one dot
+// when it is odd, none when it is even. One pass, however many dots.
+std::string WithoutDoubleDots(std::string_view text) {
+  std::string kept;
+  std::size_t dots = 0;  // of the run just read
+  for (const char c : text) {
+    if (c == '.') {
+      ++dots;
+      continue;
+    }
+    if (dots % 2 == 1) kept += '.';
+    dots = 0;
+    kept += c;
+  }
+  if (dots % 2 == 1) kept += '.';
+  return kept;
 }
 
 std::string WithoutLeadingDots(std::string text) {

@@ -34,6 +34,7 @@ TEST(SafeFileName, HostileNamesBecomePlainNames) {
       {"empty", "", "attachment"},
       {"blanks only", "   ", "attachment"},
       {"dots hidden in a name", "a..b", "ab"},
+      {"runs of dots: pairs go, an odd one stays", "a...b.....c....d", "a.b.cd"},
       {"UTF-8 kept", "\xE5\xA0\xB1\xE5\x91\x8A.txt", "\xE5\xA0\xB1\xE5\x91\x8A.txt"},
       {"path to a hidden place", "../../x/evil.txt", "xevil.txt"},
       {"hidden file", ".bash_profile", "bash_profile"},

@@ -41,4 +41,43 @@ TEST(HtmlText, TextOfDocuments) {
   }
 }
 
+// The text of a stream fed in blocks of the given size.
+std::string StreamedText(std::string_view html, std::size_t block) {
+  THtmlTextStream stream;
+  std::string text;
+  for (std::size_t at = 0; at < html.size(); at += block) stream.Write(html.substr(at, block), text);
+  stream.Finish(text);
+  return text;
+}
+
+TEST(HtmlText, BlockEdgesCutNothing) {
+  const char* documents[] = {
+      "<P>one<BR/>two</P><p>three</p>",
+      "<html><head><style>p{color:red}</style></head><body><!-- a <p>comment</p> --><script>if (a < b) x();"
+      "</SCRIPT >text</body></html>",
+      "<a title=\"a > b\">in</a><pre>a  b\r\n  c</pre>d",
+      "&lt;&amp;&gt; &quot;&eacute;&#21488;&#x5317; &bogus; AT&T &#xZZ; &&amp;&&lt;",
+      "a < b and 1<2<!-- x --->y<!--->z-->w<!p>q<! x>",
+      "\xE5\x8F\xB0 &amp\xE5\x8C\x97;",
+      "before<p class=\"x",
+      "&amp",
+      "text<",
+  };
+  for (const char* html : documents) {
+    SCOPED_TRACE(html);
+    const std::string whole = StreamedText(html, std::string_view(html).size() + 1);
+    for (std::size_t block : {1, 2, 3, 5}) EXPECT_EQ(whole, StreamedText(html, block)) << block;
+  }
+  EXPECT_EQ(std::vector<std::string>{"ywq"}, HtmlToTextLines("<!-- x --->y<!--->z-->w<!p>q<! x>"));
+  EXPECT_EQ(std::vector<std::string>{"text<"}, HtmlToTextLines("text<"));
+}
+
+TEST(HtmlText, AmpersandsWithoutReferencesStayText) {
+  // Each "&" looks a bounded way ahead for its ";", however long the text.
+  const std::string ampersands(100000, '&');
+  const std::vector<std::string> lines = HtmlToTextLines(ampersands + ";");
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(ampersands + ";", lines[0]);
+}
+
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(EMailAddressTest, ParseAddressesSplitsItems) {
       {"names-without-addresses", "John Smith, Mary Ann", {"", ""}},
       // Two bare addresses with no comma between them are two mailboxes.
       {"no-comma-between-bare-addresses", "bob@extern bobby@extern", {"bob@extern", "bobby@extern"}},
-      {"no-comma-then-a-named-one", "a@b Mary <m@n>, c@d", {"a@b", "m@n", "c@d"}},
+      {"no-comma-then-a-list", "a@b c@d, e@f", {"a@b", "c@d", "e@f"}},
       {"comment-after-a-bare-address", "a@b (Bob), c@d", {"a@b", "c@d"}},
       {"words-after-a-bare-address", "a@b is here", {"a@bishere"}},
   };

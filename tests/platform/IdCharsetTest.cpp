@@ -113,4 +113,38 @@ TEST(CharsetConversion, WellFormedUtf8) {
   }
 }
 
+// A text converted in blocks of every small size gives what the whole
+// text gives: a character cut by a block edge waits for the next block.
+TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
+  struct Case {
+    const char* name;
+    const char* charset;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Big5", "big5", "\xA4\xA4\xA4\xE5" "a\xA5\xF3", "中文a件"},
+      {"UTF-8 with a bad byte", "utf-8", "\xE4\xB8\xAD\xFFx\xF0\x9F\x98\x80", "中\xEF\xBF\xBDx😀"},
+      {"ISO-2022-JP shifts", "iso-2022-jp", "\x1B$BF|K\x5C\x1B(Ba", "日本a"},
+      {"GB18030 four-byte character", "gb18030", "\x95" "2\x82" "6", "𠀀"},
+      {"a cut character at the end", "big5", "ab\xA4", "ab\xEF\xBF\xBD"},
+      {"an unknown charset is read as UTF-8", "x-unheard-of", "\xC3\xA4\xFF", "ä\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t block = 1; block <= 4; ++block) {
+      TIdCharsetDecoder decoder(c.charset);
+      std::string out;
+      for (std::size_t at = 0; at < c.bytes.size(); at += block) decoder.Write(std::string_view(c.bytes).substr(at, block), out);
+      decoder.Finish(out);
+      EXPECT_EQ(c.expected, out) << "blocks of " << block;
+    }
+  }
+}
+
+// Converting into a stateful charset ends the text in its initial state.
+TEST(CharsetConversion, IntoAStatefulCharsetTheShiftIsClosed) {
+  EXPECT_EQ("\x1B$BF|K\x5C\x1B(B", Utf8ToCharset("日本", "iso-2022-jp"));
+}
+
 }  // namespace

@@ -1,0 +1,393 @@
+#include "app/common/TextPartReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "app/common/HtmlText.h"
+#include "app/common/MessageDisplay.h"
+#include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
+#include "message/IdMessage.h"
+#include "platform/IdCharset.h"
+
+namespace {
+
+constexpr std::size_t kReadBlockBytes = 16384;
+// How much of a line without a declared charset is looked at to judge it.
+constexpr std::size_t kJudgedBytes = 4 * kTextLinePieceBytes;
+
+// Where the bytes of a text come from.
+class TByteSource {
+public:
+  virtual ~TByteSource() = default;
+  // The next block into block; false at the end.
+  virtual bool Read(std::string& block) = 0;
+  // Whether a lone CR in the bytes ends a line.
+  virtual bool CrEndsLine() const { return true; }
+};
+
+class TFileSource : public TByteSource {
+public:
+  explicit TFileSource(std::string path) : path_(std::move(path)) {}
+  ~TFileSource() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  TFileSource(const TFileSource&) = delete;
+  TFileSource& operator=(const TFileSource&) = delete;
+
+  bool Read(std::string& block) override {
+    if (file_ == nullptr) {
+      file_ = std::fopen(path_.c_str(), "rb");
+      if (file_ == nullptr) Fail();
+    }
+    block.resize(kReadBlockBytes);
+    block.resize(std::fread(block.data(), 1, block.size(), file_));
+    if (block.empty() && std::ferror(file_)) Fail();
+    return !block.empty();
+  }
+
+private:
+  [[noreturn]] void Fail() const {
+    throw EIdException(Format(RSIdText::CannotReadFile, path_.c_str(), std::strerror(errno)));
+  }
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+// Bytes held in memory.
+class TBytesSource : public TByteSource {
+public:
+  explicit TBytesSource(std::string_view bytes) : bytes_(bytes) {}
+  bool Read(std::string& block) override {
+    block.assign(bytes_.substr(0, kReadBlockBytes));
+    bytes_.remove_prefix(block.size());
+    return !block.empty();
+  }
+
+private:
+  std::string_view bytes_;
+};
+
+// Lines held in memory, each given a line end.
+class TLinesSource : public TByteSource {
+public:
+  explicit TLinesSource(const TStrings& lines) : lines_(lines) {}
+  bool Read(std::string& block) override {
+    block.clear();
+    while (next_ < lines_.Count() && block.size() < kReadBlockBytes) block.append(lines_[next_++]).append("\n");
+    return !block.empty() || next_ < lines_.Count();
+  }
+  bool CrEndsLine() const override { return false; }
+
+private:
+  const TStrings& lines_;
+  int next_ = 0;
+};
+
+// The length of text without an incomplete UTF-8 sequence at its end.
+std::size_t WithoutCutSequence(std::string_view text) {
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if (byte < 0x80) return text.size();
+    if (byte >= 0xC0) {
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      return length > back ? text.size() - back : text.size();
+    }
+  }
+  return text.size();
+}
+
+// Bytes of a text to UTF-8 whose line ends are all "\n". A declared charset
+// converts the whole text as one stream (it may be stateful, or not even
+// ASCII-compatible); without one, each line is judged on its own, as
+// TextToUtf8 judges a line held in memory.
+class TUtf8Lines {
+public:
+  // crEndsLine: a lone CR ends a line (bytes of a file); lines held in
+  // memory are split already, a CR in them is a byte of the line.
+  TUtf8Lines(std::string_view charset, std::string_view fallbackCharset, bool crEndsLine)
+      : declared_(!charset.empty() && !SameText(charset, "us-ascii")),
+        lineEnds_(crEndsLine ? "\r\n" : "\n"),
+        declaredDecoder_(declared_ ? charset : "UTF-8"),
+        utf8Decoder_("UTF-8"),
+        fallbackDecoder_(fallbackCharset) {}
+
+  void Write(std::string_view bytes, std::string& out) {
+    if (declared_) {
+      converted_.clear();
+      declaredDecoder_.Write(bytes, converted_);
+      NormaliseLineEnds(converted_, out);
+    } else {
+      WriteUndeclared(bytes, out);
+    }
+  }
+
+  void Finish(std::string& out) {
+    if (declared_) {
+      converted_.clear();
+      declaredDecoder_.Finish(converted_);
+      NormaliseLineEnds(converted_, out);
+    } else if (judged_ || !head_.empty()) {
+      if (!judged_) Judge(out, false);
+      current_->Finish(out);
+      judged_ = false;
+    }
+  }
+
+private:
+  void NormaliseLineEnds(std::string_view text, std::string& out) {
+    if (lineEnds_.size() == 1) {
+      out += text;
+      return;
+    }
+    for (const char c : text) {
+      if (c == '\n' && afterCR_) {
+        afterCR_ = false;
+        continue;
+      }
+      afterCR_ = c == '\r';
+      out += c == '\r' ? '\n' : c;
+    }
+  }
+
+  void WriteUndeclared(std::string_view bytes, std::string& out) {
+    while (!bytes.empty()) {
+      if (afterCR_ && bytes.front() == '\n') {
+        bytes.remove_prefix(1);
+        afterCR_ = false;
+        continue;
+      }
+      afterCR_ = false;
+      const std::size_t end = bytes.find_first_of(lineEnds_);
+      LineContent(bytes.substr(0, end), out);
+      if (end == std::string_view::npos) break;
+      if (!judged_) Judge(out, false);
+      current_->Finish(out);
+      out += '\n';
+      judged_ = false;
+      afterCR_ = bytes[end] == '\r';
+      bytes.remove_prefix(end + 1);
+    }
+  }
+
+  void LineContent(std::string_view bytes, std::string& out) {
+    if (judged_) {
+      current_->Write(bytes, out);
+      return;
+    }
+    head_ += bytes;
+    if (head_.size() >= kJudgedBytes) Judge(out, true);
+  }
+
+  // The line (or its head, when cut) decides which charset reads the line.
+  void Judge(std::string& out, bool cut) {
+    const std::string_view judged(head_.data(), cut ? WithoutCutSequence(head_) : head_.size());
+    current_ = IsValidUtf8(judged) ? &utf8Decoder_ : &fallbackDecoder_;
+    current_->Write(head_, out);
+    head_.clear();
+    judged_ = true;
+  }
+
+  const bool declared_;
+  const std::string_view lineEnds_;
+  TIdCharsetDecoder declaredDecoder_, utf8Decoder_, fallbackDecoder_;
+  TIdCharsetDecoder* current_ = nullptr;
+  std::string converted_;
+  std::string head_;     // the start of a line not yet judged
+  bool judged_ = false;  // the line being read has its charset
+  bool afterCR_ = false;
+};
+
+// The cut of text at or before at that falls between two UTF-8 characters
+// (at itself when no character starts in the four bytes before it).
+std::size_t CharacterBoundary(std::string_view text, std::size_t at) {
+  for (std::size_t cut = at; cut > 0 && cut + 4 > at; --cut)
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80) return cut;
+  return at;
+}
+
+// Text whose lines end with "\n", handed over as line pieces. Tidy (for the
+// text of HTML): blanks at line ends dropped, at most one empty line in a
+// row, none at the start or the end.
+class TLinePieces {
+public:
+  explicit TLinePieces(bool tidy) : tidy_(tidy) {}
+
+  void Write(std::string_view text, std::deque<TTextLinePiece>& out) {
+    out_ = &out;
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      Append(text.substr(0, end));
+      if (end == std::string_view::npos) break;
+      EndLine();
+      text.remove_prefix(end + 1);
+    }
+  }
+
+  void Finish(std::deque<TTextLinePiece>& out) {
+    out_ = &out;
+    if (tidy_ || open_) EndLine();
+  }
+
+private:
+  void Append(std::string_view text) {
+    if (text.empty()) return;
+    open_ = true;
+    if (!tidy_) {
+      line_ += text;
+      CutLongLine();
+      return;
+    }
+    // Blanks wait until text follows them on the line.
+    while (!text.empty()) {
+      const std::size_t blanks = std::min(text.size(), text.find_first_not_of(' '));
+      blanks_ += blanks;
+      text.remove_prefix(blanks);
+      if (text.empty()) break;
+      const std::size_t words = std::min(text.size(), text.find(' '));
+      AddHeldBlanks();
+      line_ += text.substr(0, words);
+      CutLongLine();
+      text.remove_prefix(words);
+    }
+  }
+
+  void AddHeldBlanks() {
+    while (blanks_ > 0) {
+      const std::size_t now = std::min(blanks_, kTextLinePieceBytes);
+      line_.append(now, ' ');
+      blanks_ -= now;
+      CutLongLine();
+    }
+  }
+
+  void CutLongLine() {
+    while (line_.size() > kTextLinePieceBytes) {
+      const std::size_t cut = CharacterBoundary(line_, kTextLinePieceBytes);
+      HandOver(line_.substr(0, cut), true);
+      line_.erase(0, cut);
+    }
+  }
+
+  void EndLine() {
+    blanks_ = 0;
+    const bool empty = line_.empty() && !lineGoingOn_;
+    if (tidy_ && empty) {
+      emptyWaiting_ = anyLine_;
+    } else {
+      HandOver(std::move(line_), false);
+    }
+    line_.clear();
+    open_ = false;
+  }
+
+  void HandOver(std::string text, bool goesOn) {
+    if (emptyWaiting_ && !lineGoingOn_) out_->push_back({});
+    emptyWaiting_ = false;
+    out_->push_back({std::move(text), goesOn});
+    lineGoingOn_ = goesOn;
+    anyLine_ = true;
+  }
+
+  const bool tidy_;
+  std::deque<TTextLinePiece>* out_ = nullptr;
+  std::string line_;            // the line's text not handed over yet
+  std::size_t blanks_ = 0;      // tidy: blanks held back at the line's end
+  bool open_ = false;           // text has come since the last line end
+  bool lineGoingOn_ = false;    // a piece of this line has been handed over
+  bool anyLine_ = false;        // a line has been handed over
+  bool emptyWaiting_ = false;   // tidy: an empty line, if text follows
+};
+
+}  // namespace
+
+class TTextPartReader::TState {
+public:
+  TState(std::unique_ptr<TByteSource> source, std::string_view charset, std::string_view fallbackCharset,
+         bool html)
+      : source_(std::move(source)),
+        utf8_(charset, fallbackCharset, source_->CrEndsLine()),
+        html_(html),
+        lines_(html) {
+    if (html_) htmlStream_ = std::make_unique<THtmlTextStream>();
+  }
+
+  bool Next(TTextLinePiece& piece) {
+    while (pieces_.empty() && !ended_) Fill();
+    if (pieces_.empty()) return false;
+    piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    return true;
+  }
+
+private:
+  void Fill() {
+    text_.clear();
+    if (source_->Read(block_)) {
+      utf8_.Write(block_, text_);
+    } else {
+      ended_ = true;
+      utf8_.Finish(text_);
+    }
+    if (html_) {
+      shown_.clear();
+      htmlStream_->Write(text_, shown_);
+      if (ended_) htmlStream_->Finish(shown_);
+      lines_.Write(shown_, pieces_);
+    } else {
+      lines_.Write(text_, pieces_);
+    }
+    if (ended_) lines_.Finish(pieces_);
+  }
+
+  std::unique_ptr<TByteSource> source_;
+  TUtf8Lines utf8_;
+  const bool html_;
+  std::unique_ptr<THtmlTextStream> htmlStream_;
+  TLinePieces lines_;
+  std::string block_, text_, shown_;
+  std::deque<TTextLinePiece> pieces_;
+  bool ended_ = false;
+};
+
+namespace {
+
+std::unique_ptr<TByteSource> SourceOf(TTextPartReader::TSource source) {
+  if (source.Lines != nullptr) return std::make_unique<TLinesSource>(*source.Lines);
+  if (!source.FilePath.empty()) return std::make_unique<TFileSource>(std::move(source.FilePath));
+  return std::make_unique<TBytesSource>(source.Bytes);
+}
+
+TTextPartReader::TSource PartSource(const TIdText& part) {
+  TTextPartReader::TSource source;
+  if (part.SavedFilePath.empty()) source.Lines = &part.TextLines;
+  else source.FilePath = part.SavedFilePath;
+  return source;
+}
+
+}  // namespace
+
+TTextPartReader::TTextPartReader(TSource source, std::string_view contentType, std::string_view fallbackCharset)
+    : state_(std::make_unique<TState>(SourceOf(std::move(source)), CharsetParameter(contentType), fallbackCharset,
+                                      MediaType(contentType) == "text/html")) {}
+
+TTextPartReader::TTextPartReader(const TIdMessage& message, const TIdText& part, std::string_view fallbackCharset)
+    : TTextPartReader(PartSource(part), EffectiveContentType(message, part), fallbackCharset) {}
+
+TTextPartReader::TTextPartReader(const TIdMessage& message, std::string_view fallbackCharset) {
+  TSource body;
+  body.Lines = &message.Body;
+  const TIdText* shown = ShownTextPart(message);
+  *this = shown != nullptr ? TTextPartReader(message, *shown, fallbackCharset)
+                           : TTextPartReader(std::move(body), message.ContentType, fallbackCharset);
+}
+
+TTextPartReader::~TTextPartReader() = default;
+TTextPartReader::TTextPartReader(TTextPartReader&&) noexcept = default;
+TTextPartReader& TTextPartReader::operator=(TTextPartReader&&) noexcept = default;
+
+bool TTextPartReader::Next(TTextLinePiece& piece) { return state_->Next(piece); }
