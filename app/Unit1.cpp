@@ -226,7 +226,10 @@ void TForm1::Button4Click() {
   else
     ShowMessageLines(MessageTextLines(IdMessage1));
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
-    if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) ShowAttachment(*attachment);
+    if (auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) {
+      attachment->StoreInFile();  // the list offers the file for saving after the message has gone
+      ShowAttachment(*attachment);
+    }
   }
   RemoveUnusedTempFiles();  // the attachment the list offered before
   StatusLabel->setText(QStringLiteral("第 %1 封郵件：%2").arg(number).arg(OutsideLine(SubjectText(IdMessage1))));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/cli/MessageCommands.h"
-#include "app/cli/MessageFile.h"
+#include "store/IdMessageFile.h"
 #include "headers/IdClasses.h"
 #include "message/IdMessage.h"
 

@@ -175,7 +175,7 @@ void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {
     TIdMessage message;
     pop3->FetchMessage(1, message);
     state.PauseTiming();
-    attachmentSize = std::filesystem::file_size(message.Parts.ItemAs<TIdAttachment>(1)->SavedFilePath);
+    attachmentSize = message.Parts.ItemAs<TIdAttachment>(1)->ContentSize();
     scratch.Empty();
     state.ResumeTiming();
   }

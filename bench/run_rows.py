@@ -123,8 +123,8 @@ def memory_rows(s, cli):
 
 def make_rows(s, wan, memory):
     """The rows; {out} in a command is this pass's output path."""
-    cli = "%s --host 127.0.0.1 --port %s --user %%s" % (s["cli"], s["port"])
-    cli_at = "%s --host 127.0.0.1 --port %%s --user %%s" % s["cli"]
+    cli = "%s --host 127.0.0.1 --port %s --user %%s --no-store" % (s["cli"], s["port"])
+    cli_at = "%s --host 127.0.0.1 --port %%s --user %%s --no-store" % s["cli"]
     py = "python3 %s" % s["python_peers"]
     curl = "curl -s --netrc-file %s" % s["netrc"]
     if memory:

@@ -175,6 +175,11 @@ void TIdDecoderQuotedPrintable::DecodeLine(std::string_view line, TStream& strea
   stream.Write(out, o - out);
 }
 
+bool TIdDecoderQuotedPrintable::EndsWithSoftBreak(std::string_view line) {
+  while (!line.empty() && IsTrailingBlank(line.back())) line.remove_suffix(1);
+  return !line.empty() && line.back() == '=';
+}
+
 std::size_t TIdDecoderQuotedPrintable::DecodeLineStart(std::string_view text, TStream& stream) {
   // The final run of blanks (and CRs) may turn out to end the line, where it
   // is dropped; an escape started before stop reads at most four characters

@@ -29,6 +29,9 @@ public:
   // line and CR LF would), straight into stream, without a decoder object;
   // short lines need no allocation.
   static void DecodeLine(std::string_view line, TStream& stream);
+  // Whether a line ends with a soft line break ("=" before its final run of
+  // blanks): DecodeLine then writes no line break for it.
+  static bool EndsWithSoftBreak(std::string_view line);
 
   // Decodes the front of a line whose end has not been read yet, as much of
   // text (the line's bytes so far) as the rest of the line cannot change,

@@ -51,6 +51,9 @@ public:
   // decoder reads that rest as the continuation of its first body line;
   // false (here) when the caller is to read and drop it.
   virtual bool ContinueFirstLine() { return false; }
+  // Whether ReadPartHeader may find that the start line starts no part
+  // after all (NotAPart); false (here) for a kind whose start line is sure.
+  virtual bool MayStartNoPart() const { return false; }
 
   // One line of SourceStream without its line end, of any length: its first
   // kMaxHeaderFieldBytes bytes are returned, the rest is read and dropped

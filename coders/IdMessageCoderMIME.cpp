@@ -11,9 +11,11 @@
 #include "coders/IdCoderQuotedPrintable.h"
 #include "coders/IdCoderUUE.h"
 #include "coders/IdHeaderUnicode.h"
+#include "headers/IdBudget.h"
 #include "headers/IdCoderHeader.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
+#include "message/IdHeaderBounds.h"
 #include "message/IdMessage.h"
 #include "platform/IdCharset.h"
 
@@ -102,6 +104,8 @@ std::string NameToUtf8(const TIdHeaderParameter& name, std::string_view contentT
 // Passes bytes on, holding back a CR LF at the end of what came so far, and
 // drops it at the end: the line break before a boundary line belongs to the
 // boundary (RFC 2046, section 5.1.1), not to the content of an attachment.
+// A line break the writer knows to be content (decoded, not the end of a
+// line) is let go with Release.
 class TLastLineBreakDropped : public TStream {
 public:
   explicit TLastLineBreakDropped(TStream& target) : target_(target) {}
@@ -122,6 +126,11 @@ public:
     data.remove_suffix(held_.size());
     target_.WriteText(data);
     return count;
+  }
+  // What is held back is content: it goes on now.
+  void Release() {
+    target_.WriteText(held_);
+    held_.clear();
   }
 
 private:
@@ -202,8 +211,10 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
     ClassifyPart(HeaderValue("Content-Type"), HeaderValue("Content-Disposition"));
     return;
   }
+  // A part's header is kept within the bounds of a message header.
+  TIdHeaderBounds bounds;
   for (;;) {
-    const std::string line = ReadPartLine();
+    std::string line = ReadPartLine();
     if (line == "." || (line.empty() && SourceExhausted())) {
       // The message ends inside the part header: no part, and a cut message.
       PartKind = pkUnknown;
@@ -211,7 +222,7 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
       return;
     }
     if (line.empty()) break;
-    AddHeaderLine(line);
+    if (bounds.Keep(line)) AddHeaderLine(line);
   }
   DefaultDigestType();
   TreatUnknownTransferAsOctets();
@@ -275,8 +286,13 @@ void TIdMessageDecoderMIME::AdoptNestedBoundary() {
   const std::string nested = TIdMIMEBoundary::ExtractBoundary(HeaderValue("Content-Type"));
   if (nested.empty()) return;
   // This part joins the parts next, so its index is their count now.
-  Owner().MIMEBoundary.PushBoundary(nested, Owner().Parts.Count());
-  Boundary = nested;
+  if (Owner().MIMEBoundary.PushBoundary(nested, Owner().Parts.Count())) {
+    Boundary = nested;
+    return;
+  }
+  // Too long to be a boundary, or a level past the depth limit: the part is
+  // read as a single part, the lines of its inner parts its content.
+  if (nested.size() <= kMaxBoundaryBytes) Owner().LimitReached = true;
 }
 
 bool TIdMessageDecoderMIME::IsAttachmentPart(std::string_view contentType, std::string_view contentDisposition) {
@@ -376,7 +392,10 @@ private:
 class TContentWriter {
 public:
   using TDecoding = TIdMessageDecoderMIME::TDecoding;
-  TContentWriter(TDecoding decoding, TStream& destination) : decoding_(decoding), destination_(destination) {}
+  // lineBreaks: the stream that holds back the line break of the last line
+  // (attachments read line by line), or nullptr.
+  TContentWriter(TDecoding decoding, TStream& destination, TLastLineBreakDropped* lineBreaks)
+      : decoding_(decoding), destination_(destination), lineBreaks_(lineBreaks) {}
 
   // The next bytes of the current line.
   void Piece(std::string_view bytes) {
@@ -396,7 +415,7 @@ public:
       case TDecoding::Base64: break;
       case TDecoding::None: WriteStreamText(destination_, "\r\n"); break;
       case TDecoding::QuotedPrintable:
-        TIdDecoderQuotedPrintable::DecodeLine(qpHeld_, destination_);
+        DecodeQuotedPrintableLine(qpHeld_);
         qpHeld_.clear();
         break;
       case TDecoding::Uuencode: break;
@@ -407,15 +426,23 @@ public:
     switch (decoding_) {
       case TDecoding::Base64: base64_.DecodeLine(line, destination_); break;
       case TDecoding::None: WriteStreamLine(destination_, line); break;
-      case TDecoding::QuotedPrintable: TIdDecoderQuotedPrintable::DecodeLine(line, destination_); break;
+      case TDecoding::QuotedPrintable: DecodeQuotedPrintableLine(line); break;
       case TDecoding::Uuencode: uuencode_.Line(line, destination_); break;
     }
   }
   void Finish() { base64_.Finish(destination_); }
 
 private:
+  // A line that ends with a soft line break adds no line break of its own:
+  // a CR LF it ends with was decoded ("=0D=0A=") and is content.
+  void DecodeQuotedPrintableLine(std::string_view line) {
+    TIdDecoderQuotedPrintable::DecodeLine(line, destination_);
+    if (lineBreaks_ != nullptr && TIdDecoderQuotedPrintable::EndsWithSoftBreak(line)) lineBreaks_->Release();
+  }
+
   TDecoding decoding_;
   TStream& destination_;
+  TLastLineBreakDropped* lineBreaks_;
   TIdBase64BodyDecoder base64_;
   TUuencodeLines uuencode_;
   std::string qpHeld_;  // the quoted-printable characters of the line not yet decoded
@@ -439,7 +466,9 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderMIME::ReadPartBody(TStream& 
   // the line break that belongs to the boundary line after it.
   TLastLineBreakDropped attachmentBytes(destination);
   const bool byLines = decoding == TDecoding::None || decoding == TDecoding::QuotedPrintable;
-  TContentWriter content(decoding, PartKind == pkAttachment && byLines ? attachmentBytes : destination);
+  const bool holdLineBreak = PartKind == pkAttachment && byLines;
+  TContentWriter content(decoding, holdLineBreak ? attachmentBytes : destination,
+                         holdLineBreak ? &attachmentBytes : nullptr);
   // A line longer than a piece is content whatever it holds: no boundary
   // line or end line is that long.
   const std::size_t most = std::max(kContentPieceBytes, LongestBoundaryLine(Owner().MIMEBoundary));

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pop3.SetIOHandler(std::move(handler));
   TIdListingOptions options;
   options.Sizes = (data[2] & 1) != 0;
-  options.WindowBytes = (data[2] & 2) != 0 ? 16 : TIdListingOptions::kDefaultWindowBytes;
+  if ((data[2] & 2) != 0) options.WindowBytes = 16;  // else the window grows with the count
   const int count = data[2] >> 2;
   TIdMessage message;
   try {

@@ -1,7 +1,8 @@
 // Whole-message reception from arbitrary bytes: the fuzzer's input is served
 // as the body of a RETR reply ("+OK", the bytes, "."), through the in-memory
-// socket handler, and FetchMessage reads it into a message. Attachment files
-// go to a scratch TMPDIR that is emptied after every input.
+// socket handler, and FetchMessage reads it into a message. Small parts stay
+// in memory; the files of larger ones go to a scratch TMPDIR and are removed
+// after every input through the temporary-file registry (no folder scan).
 #include <stdlib.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "platform/IdIOHandlerStream.h"
+#include "platform/IdTempFile.h"
 #include "pop3/IdPOP3.h"
 
 namespace {
@@ -25,12 +27,6 @@ const std::string& ScratchFolder() {
     return pattern;
   }();
   return folder;
-}
-
-void EmptyScratchFolder() {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ignored))
-    std::filesystem::remove(entry, ignored);
 }
 
 }  // namespace
@@ -51,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Documented failures (line too long, closed connection, decoder errors).
     }
   }
-  EmptyScratchFolder();
+  RemoveTempFiles();
   return 0;
 }

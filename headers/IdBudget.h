@@ -17,14 +17,79 @@ inline constexpr std::size_t kMaxHeaderFieldBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxHeaderLines = 65536;
 
+// --- the shape of a body ------------------------------------------------------
+
+// Parts one message is split into. The lines after the part that reaches
+// the limit are read as plain body text, and the message says it was cut.
+inline constexpr int kMaxPartsPerMessage = 4096;
+// Multiparts open inside each other. A part that would open one more is
+// read as a single part, the lines of its inner parts its content, and the
+// message says it was cut.
+inline constexpr int kMaxPartDepth = 64;
+// The longest boundary taken for one (RFC 2046 allows 70 characters). A
+// longer one delimits nothing: its multipart is read as a single part.
+inline constexpr std::size_t kMaxBoundaryBytes = 256;
+
 // --- content ------------------------------------------------------------------
 
 // Body lines are read, decoded and written in pieces of at most this size,
 // so a line of any length costs no more memory than this.
 inline constexpr std::size_t kContentPieceBytes = 65536;
 
-// Decoded text is held in memory up to this many bytes and line ends (CR and
-// LF bytes: one string per line costs far more than its bytes for a text of
-// short lines); past either it goes on in a temporary file.
+// One text (a text part, or the body lines between two parts) is held in
+// memory up to this many bytes and line ends (CR and LF bytes: one string
+// per line costs far more than its bytes for a text of short lines); past
+// either it goes on in a temporary file.
 inline constexpr std::int64_t kTextMemoryBytes = std::int64_t{1} << 20;
 inline constexpr std::int64_t kTextMemoryLines = 32768;  // 16384 CR LF lines
+
+// Every part (and every run of body lines between parts) may keep this much
+// in memory whatever the others hold: a decoded attachment up to
+// kPartMemoryBytes, a text up to both. Only what outgrows it goes to a file,
+// so a message makes at most its size / kPartMemoryBytes files.
+inline constexpr std::int64_t kPartMemoryBytes = 1024;
+inline constexpr std::int64_t kPartMemoryLines = 32;
+// The text held in memory beyond that, across all texts of a message; past
+// it, a text that outgrows kPartMemoryBytes or kPartMemoryLines goes on in
+// a temporary file.
+inline constexpr std::int64_t kMessageTextMemoryBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kMessageTextMemoryLines = 65536;
+
+// The content header fields and names that parts keep (Content-Type,
+// Content-Transfer-Encoding, Content-Disposition, the suggested names),
+// across all parts of a message. A field that does not fit what is left is
+// not kept, and the message says it was cut.
+inline constexpr std::size_t kMessagePartFieldBytes = std::size_t{1} << 20;
+
+// What reception has spent of one message's allowances; it starts afresh
+// with each message.
+struct TIdMessageSpending {
+  std::int64_t TextBytes = 0;      // text held beyond each text's own part allowance
+  std::int64_t TextLineEnds = 0;
+  std::size_t PartFieldBytes = 0;  // fields and names kept by parts
+
+  // The bytes and line ends a new text may hold in memory: its part
+  // allowance, or more while the message's text allowance lasts, never more
+  // than one text's bound.
+  std::int64_t TextBytesAllowed() const { return Allowed(kTextMemoryBytes, kPartMemoryBytes, kMessageTextMemoryBytes - TextBytes); }
+  std::int64_t TextLinesAllowed() const {
+    return Allowed(kTextMemoryLines, kPartMemoryLines, kMessageTextMemoryLines - TextLineEnds);
+  }
+  // A text of bytes and lineEnds stays in memory: what it holds beyond its
+  // part allowance is spent.
+  void KeepText(std::int64_t bytes, std::int64_t lineEnds) {
+    if (bytes > kPartMemoryBytes) TextBytes += bytes - kPartMemoryBytes;
+    if (lineEnds > kPartMemoryLines) TextLineEnds += lineEnds - kPartMemoryLines;
+  }
+  // Whether a part may keep fields of bytes in all; they are spent when so.
+  bool KeepPartFields(std::size_t bytes) {
+    if (bytes > kMessagePartFieldBytes - PartFieldBytes) return false;
+    PartFieldBytes += bytes;
+    return true;
+  }
+
+private:
+  static std::int64_t Allowed(std::int64_t most, std::int64_t own, std::int64_t left) {
+    return left > own ? (left < most ? left : most) : own;
+  }
+};

@@ -2,11 +2,10 @@
 
 #include <utility>
 
-#include "headers/IdBudget.h"
 #include "message/IdMessage.h"
 #include "message/IdTextSpill.h"
 
-TIdBodyText::TIdBodyText(TIdMessage& message) : message_(message), first_(message.Body.Count()) {}
+TIdBodyText::TIdBodyText(TIdMessage& message) : message_(message), first_(0) { Start(); }
 
 TIdBodyText::~TIdBodyText() = default;
 
@@ -18,14 +17,14 @@ void TIdBodyText::Add(std::string_view piece, bool ended) {
   }
   line_.append(piece);
   if (!ended) {
-    if (static_cast<std::int64_t>(line_.size()) > kTextMemoryBytes) MoveToFile();
+    if (static_cast<std::int64_t>(line_.size()) > allowedBytes_) MoveToFile();
     return;
   }
   bytes_ += static_cast<std::int64_t>(line_.size()) + 2;
   lineEnds_ += 2;
   message_.Body.Add(std::move(line_));
   line_.clear();
-  if (bytes_ > kTextMemoryBytes || lineEnds_ > kTextMemoryLines) MoveToFile();
+  if (bytes_ > allowedBytes_ || lineEnds_ > allowedLines_) MoveToFile();
 }
 
 void TIdBodyText::Finish() {
@@ -33,11 +32,24 @@ void TIdBodyText::Finish() {
     const std::string path = spill_->CloseFile();
     spill_.reset();
     TIdText& part = message_.Parts.Add<TIdText>();
-    part.SetContentType(message_.ContentType);
+    // The message's Content-Type, as each such part keeps a copy, counts
+    // as a part's field.
+    if (message_.Spent.KeepPartFields(message_.ContentType.size()))
+      part.SetContentType(message_.ContentType);
+    else
+      message_.LimitReached = true;
     part.SavedFilePath = path;
+  } else {
+    message_.Spent.KeepText(bytes_, lineEnds_);
   }
+  Start();
+}
+
+void TIdBodyText::Start() {
   first_ = message_.Body.Count();
   bytes_ = lineEnds_ = 0;
+  allowedBytes_ = message_.Spent.TextBytesAllowed();
+  allowedLines_ = message_.Spent.TextLinesAllowed();
 }
 
 void TIdBodyText::MoveToFile() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "headers/IdBudget.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
 
@@ -25,13 +26,14 @@ std::string TIdMIMEBoundary::CurrentBoundary() const {
   return boundaries_.Empty() ? std::string() : boundaries_[boundaries_.Count() - 1];
 }
 
-void TIdMIMEBoundary::PushBoundary(std::string_view boundary, int ownerPart) {
-  if (boundary.empty()) return;
-  if (!boundaries_.Empty() && SameText(CurrentBoundary(), boundary)) return;
+bool TIdMIMEBoundary::PushBoundary(std::string_view boundary, int ownerPart) {
+  if (boundary.empty() || boundary.size() > kMaxBoundaryBytes || boundaries_.Count() >= kMaxPartDepth) return false;
+  if (!boundaries_.Empty() && SameText(CurrentBoundary(), boundary)) return true;
   levels_[Capitals(boundary)].push_back(boundaries_.Count());
   longest_.push_back(std::max(LongestBoundary(), boundary.size()));
   owners_.push_back(ownerPart);
   boundaries_.Add(std::string(boundary));
+  return true;
 }
 
 // An empty stack raises the list's index error for index 0, as deleting the

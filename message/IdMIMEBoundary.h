@@ -20,9 +20,12 @@ public:
   // The innermost boundary, or empty when the stack is empty.
   std::string CurrentBoundary() const;
   // Puts boundary on top, unless it is empty or equals the top already
-  // (without regard to case). ownerPart: the index among the message's parts
-  // of the part whose header opened this multipart level (-1: the message).
-  void PushBoundary(std::string_view boundary, int ownerPart = -1);
+  // (without regard to case). Refuses (false) a boundary longer than
+  // kMaxBoundaryBytes or one more level than kMaxPartDepth
+  // (headers/IdBudget.h): those delimit nothing. ownerPart: the index among
+  // the message's parts of the part whose header opened this multipart level
+  // (-1: the message).
+  bool PushBoundary(std::string_view boundary, int ownerPart = -1);
   // Removes the innermost boundary; raises EListError "List index out of
   // bounds (0)" when the stack is empty.
   void PopBoundary();

@@ -31,6 +31,8 @@ void TIdMessage::ClearMessage() {
   Parts.Clear();
   Body.Clear();
   Truncated = false;
+  LimitReached = false;
+  Spent = {};
 }
 
 void TIdMessage::DoInitializeIso(TTransfer& transferHeader, char& headerEncoding, std::string& charSet) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "headers/IdBudget.h"
 #include "headers/IdClasses.h"
 #include "headers/IdEMailAddress.h"
 #include "message/IdHeaderList.h"
@@ -105,6 +106,13 @@ public:
   // part, or inside a multipart body whose closing boundary line never came.
   // Every part read up to the cut is kept.
   bool Truncated = false;
+  // Reception reached one of the message's limits (headers/IdBudget.h):
+  // the lines after kMaxPartsPerMessage parts were read as body text, a
+  // multipart past kMaxPartDepth levels as a single part, or parts past the
+  // field allowance kept no content fields. Nothing of the content is lost.
+  bool LimitReached = false;
+  // What reception has spent of the message's allowances.
+  TIdMessageSpending Spent;
 
 private:
   TIdMessageEncoding encoding_ = meMIME;

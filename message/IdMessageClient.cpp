@@ -139,13 +139,18 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
     }
     if (ended && line == delimiter) break;
     anyLine = true;
-    if (auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line)) {
-      body.Finish();
+    auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line);
+    if (decoder && message.Parts.Count() >= kMaxPartsPerMessage) {
+      // Past the parts limit no line starts a part: it is body text.
+      message.LimitReached = true;
+      decoder.reset();
+    }
+    if (decoder) {
       // A start line longer than its first piece: a decoder that took the
       // piece as its first body line reads the rest as its continuation;
       // for any other the rest is dropped.
       if (!ended && !decoder->ContinueFirstLine()) SkipRestOfLine();
-      std::optional<std::string> falseStart = DecodeParts(message, std::move(decoder), messageEnded);
+      std::optional<std::string> falseStart = DecodeParts(message, std::move(decoder), body, messageEnded);
       if (!falseStart) continue;
       readAhead.push_front(std::move(*falseStart));
       // The line started no part after all: it is body text (the rest of a

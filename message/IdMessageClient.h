@@ -19,10 +19,11 @@
 // file at its SavedFilePath once it passes kTextMemoryBytes or
 // kTextMemoryLines (TIdTextSpill); body lines outside parts that pass those
 // bounds move into such a file too, as a text part in their place
-// (TIdBodyText); an attachment is decoded straight into a new file made by
-// NewTempFileName (platform/IdTempFile.h), which nothing deletes, and becomes
-// a TIdAttachment pointing to it (message/IdAttachmentFile.h). A part joins Parts only
-// once its body is fully decoded.
+// (TIdBodyText); an attachment becomes a TIdAttachment holding its decoded
+// bytes in Content while they are at most kPartMemoryBytes, else in a new
+// file made by NewTempFileName (platform/IdTempFile.h), which nothing
+// deletes (message/IdMessageClientParts.cpp). A part joins Parts only once
+// its body is fully decoded.
 //
 // A saved message file (no dot-stuffing, CR LF or LF line ends) is read the
 // same way: serve it through a socket handler that puts one more "." in
@@ -49,6 +50,7 @@
 
 #include "pop3/IdTCPClient.h"
 
+class TIdBodyText;
 class TIdMessage;
 class TIdMessageDecoder;
 class TIdText;
@@ -115,6 +117,7 @@ private:
   void SkipRestOfLine();
   // Reads the parts from decoder on; when its start line turns out to start
   // no part, returns the line it read past it (the next body line).
+  // The body lines before it (body) end once the first part has proved one.
   std::optional<std::string> DecodeParts(TIdMessage& message, std::unique_ptr<TIdMessageDecoder> decoder,
-                                         bool& messageEnded);
+                                         TIdBodyText& body, bool& messageEnded);
 };

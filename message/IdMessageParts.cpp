@@ -1,8 +1,11 @@
 #include "message/IdMessageParts.h"
 
+#include <sys/stat.h>
+
 #include <typeinfo>
 
 #include "headers/IdGlobal.h"
+#include "platform/IdTempFile.h"
 
 // --- TIdMessagePart -----------------------------------------------------------
 
@@ -47,6 +50,28 @@ void TIdAttachment::Assign(const TIdMessagePart& source) {
   SetContentDisposition(attachment.ContentDisposition());
   SuggestedName = attachment.SuggestedName;
   SuggestedNameUtf8 = attachment.SuggestedNameUtf8;
+}
+
+std::int64_t TIdAttachment::ContentSize() const {
+  if (!InFile()) return static_cast<std::int64_t>(Content.size());
+  struct stat info {};
+  return stat(SavedFilePath.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+const std::string& TIdAttachment::StoreInFile() {
+  if (InFile()) return SavedFilePath;
+  const std::string path = NewTempFileName();
+  try {
+    TFileStream file(path, TFileStream::Mode::Create);
+    file.WriteText(Content);
+    file.Flush();
+  } catch (...) {
+    RemoveTempFile(path);
+    throw;
+  }
+  SavedFilePath = path;
+  std::string().swap(Content);
+  return SavedFilePath;
 }
 
 // --- TIdMessageParts -----------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // The decoded parts of a message: text parts (TIdText) and attachments
 // (TIdAttachment), owned by the message's parts collection.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ public:
   std::string SavedFilePath;
 };
 
-// An attachment: its decoded content lives in the file at SavedFilePath.
-// Destroying the part never deletes that file.
+// An attachment: its decoded content, held in Content while it is small
+// (up to kPartMemoryBytes, headers/IdBudget.h), else in the file at
+// SavedFilePath. Destroying the part never deletes that file.
 class TIdAttachment : public TIdMessagePart {
 public:
   // SavedFilePath := path; SuggestedName := the last element of path (after
@@ -97,8 +99,20 @@ public:
   // charset the message gives for it; bytes without one are taken as UTF-8
   // when they are, else as Big5.
   std::string SuggestedNameUtf8;
-  // Full path of the file holding the decoded content.
+  // Full path of the file holding the decoded content; empty while the
+  // content is held in Content.
   std::string SavedFilePath;
+  // The decoded content when it is held in memory.
+  std::string Content;
+
+  // Whether the content lives in a file (SavedFilePath).
+  bool InFile() const { return !SavedFilePath.empty(); }
+  // The size of the decoded content in bytes; -1 when its file cannot be read.
+  std::int64_t ContentSize() const;
+  // For a reader that needs a path: moves content held in memory into a new
+  // temporary file (platform/IdTempFile.h) and returns SavedFilePath. Raises
+  // the file-creation or write error; the content then stays in memory.
+  const std::string& StoreInFile();
 };
 
 // The parts of a message, in the order they were read. Owns its parts:

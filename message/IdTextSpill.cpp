@@ -26,7 +26,7 @@ std::int64_t TIdTextSpill::Write(const void* buffer, std::int64_t count) {
   if (!file_) {
     memory_.append(bytes, static_cast<std::size_t>(count));
     lineEnds_ += CountLineEnds(bytes, count);
-    if (static_cast<std::int64_t>(memory_.size()) > kTextMemoryBytes || lineEnds_ > kTextMemoryLines) MoveToFile();
+    if (static_cast<std::int64_t>(memory_.size()) > memoryBytes_ || lineEnds_ > memoryLines_) MoveToFile();
     return count;
   }
   return file_->Write(bytes, count);

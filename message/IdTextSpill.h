@@ -1,23 +1,30 @@
 #pragma once
-// Where reception puts the decoded text of a text part (and a long plain
-// body): in memory while it is small, in a temporary file once it grows past
-// a bound, so a text of any size costs bounded memory.
+// Where reception puts the decoded bytes of a part (and a long plain body):
+// in memory while they are few, in a temporary file once they grow past a
+// bound, so a part of any size costs bounded memory.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "headers/IdBudget.h"
 #include "headers/IdClasses.h"
 
-// A write-only stream that keeps its bytes in memory up to kTextMemoryBytes
-// bytes and kTextMemoryLines line ends (headers/IdBudget.h); past either, the bytes so far
+// No bound on line ends (for bytes that are not text).
+inline constexpr std::int64_t kNoLineLimit = INT64_MAX;
+
+// A write-only stream that keeps its bytes in memory up to memoryBytes bytes
+// and memoryLines line ends (CR and LF bytes); past either, the bytes so far
 // and all later ones go to a new file from NewTempFileName
 // (platform/IdTempFile.h), which raises the file-creation error when it
-// cannot be made.
+// cannot be made. The bounds default to one text's (headers/IdBudget.h).
 class TIdTextSpill : public TStream {
 public:
+  explicit TIdTextSpill(std::int64_t memoryBytes = kTextMemoryBytes, std::int64_t memoryLines = kTextMemoryLines)
+      : memoryBytes_(memoryBytes), memoryLines_(memoryLines) {}
+
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
@@ -25,8 +32,11 @@ public:
 
   // Whether the bytes went to a file.
   bool InFile() const { return file_ != nullptr; }
-  // The bytes while they are in memory.
+  // The bytes while they are in memory, and their line ends.
   const std::string& Text() const { return memory_; }
+  std::int64_t LineEnds() const { return lineEnds_; }
+  // Takes the bytes held in memory out of the stream.
+  std::string TakeText() { return std::move(memory_); }
   // Sends the bytes to a file now, whatever their size (nothing when they
   // are in one already).
   void MoveToFile();
@@ -35,6 +45,7 @@ public:
   std::string CloseFile();
 
 private:
+  std::int64_t memoryBytes_, memoryLines_;
   std::string memory_;
   std::int64_t lineEnds_ = 0;
   std::int64_t size_ = 0;

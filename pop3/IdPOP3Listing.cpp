@@ -39,19 +39,6 @@ private:
   std::deque<std::size_t> commands_;
 };
 
-// One line of the LIST answer: a size, or why there is none.
-struct TListedSize {
-  int Size = -1;
-  std::string Error;
-};
-
-// The multi-line LIST answer, by message number.
-struct TListedSizes {
-  std::unordered_map<int, TListedSize> ByNumber;
-  int Highest = 0;
-  std::string Refusal;  // the server's text when it refused LIST
-};
-
 bool IsDecimal(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
   if (text.empty()) return false;
@@ -64,7 +51,7 @@ bool IsDecimal(std::string_view text) {
 // unknown (-1), as MessageSize has it; a number that is negative or beyond
 // 32 bits is the server's error. Returns false for a line without a usable
 // message number.
-bool ParseListLine(const std::string& line, int& number, TListedSize& entry) {
+bool ParseListLine(const std::string& line, int& number, TIdListedSize& entry) {
   std::string rest = Trim(line);
   const std::string numberText = TakeUntil(rest, " ", true);
   if (!IsDecimal(numberText)) return false;
@@ -82,34 +69,13 @@ bool ParseListLine(const std::string& line, int& number, TListedSize& entry) {
   return true;
 }
 
-std::string RefusalText(const TIdPOP3& pop3) {
-  const std::string text = Trim(pop3.LastReply().Text().Text());
-  return text.empty() ? std::string("-ERR") : text;
-}
-
-TListedSizes ReadSizes(TIdPOP3& pop3, int count) {
-  TListedSizes sizes;
-  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
-    sizes.Refusal = RefusalText(pop3);
-    return sizes;
-  }
-  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
-    int number = 0;
-    TListedSize entry;
-    if (!ParseListLine(line, number, entry) || number > count) continue;
-    sizes.Highest = std::max(sizes.Highest, number);
-    sizes.ByNumber[number] = std::move(entry);
-  }
-  return sizes;
-}
-
 // A count that LIST does not bear out would send a TOP for every message
 // that is not there.
-void CheckCount(const TListedSizes& sizes, int count) {
+void CheckCount(const TIdListedSizes& sizes, int count) {
   if (sizes.Refusal.empty() && count > sizes.Highest) throw EIdException(RSIdText::POP3CountBeyondList);
 }
 
-void ApplySize(const TListedSizes& sizes, TIdListedMessage& row, bool asked) {
+void ApplySize(const TIdListedSizes& sizes, TIdListedMessage& row, bool asked) {
   if (!asked) return;
   if (!sizes.Refusal.empty()) {
     if (row.Error.empty()) row.Error = sizes.Refusal;
@@ -147,14 +113,14 @@ std::string TopCommand(int number) { return "TOP " + std::to_string(number) + " 
 // as the window allows, in one write.
 class TListingSender {
 public:
-  TListingSender(TIdPOP3& pop3, int count, bool sizes, std::size_t windowBytes)
-      : pop3_(pop3), window_(windowBytes), count_(count), listPending_(sizes) {}
+  TListingSender(TIdPOP3& pop3, const std::vector<int>& numbers, bool sizes, std::size_t windowBytes)
+      : pop3_(pop3), window_(windowBytes), numbers_(numbers), listPending_(sizes) {}
 
   void TopUp() {
     if (!window_.WantsMore()) return;
     std::vector<std::string> batch;
     if (listPending_ && Add(batch, "LIST")) listPending_ = false;
-    while (!listPending_ && next_ <= count_ && Add(batch, TopCommand(next_))) ++next_;
+    while (!listPending_ && next_ < numbers_.size() && Add(batch, TopCommand(numbers_[next_]))) ++next_;
     pop3_.WriteLines(batch);
   }
   void Answered() { window_.Answered(); }
@@ -171,31 +137,68 @@ private:
 
   TIdPOP3& pop3_;
   TCommandWindow window_;
-  int count_;
-  int next_ = 1;
+  const std::vector<int>& numbers_;
+  std::size_t next_ = 0;
   bool listPending_;
 };
 
+std::vector<int> AllNumbers(int count) {
+  std::vector<int> numbers(static_cast<std::size_t>(count));
+  for (int number = 1; number <= count; ++number) numbers[static_cast<std::size_t>(number - 1)] = number;
+  return numbers;
+}
+
 }  // namespace
+
+std::size_t TIdListingOptions::WindowFor(int count) {
+  const std::size_t grown = static_cast<std::size_t>(std::max(count, 0)) * kWindowBytesPerMessage;
+  return std::clamp(grown, kMinWindowBytes, kMaxWindowBytes);
+}
+
+std::string RefusalText(const TIdPOP3& pop3) {
+  const std::string text = Trim(pop3.LastReply().Text().Text());
+  return text.empty() ? std::string("-ERR") : text;
+}
+
+TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count) {
+  TIdListedSizes sizes;
+  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
+    sizes.Refusal = RefusalText(pop3);
+    return sizes;
+  }
+  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
+    int number = 0;
+    TIdListedSize entry;
+    if (!ParseListLine(line, number, entry) || number > count) continue;
+    sizes.Highest = std::max(sizes.Highest, number);
+    sizes.ByNumber[number] = std::move(entry);
+  }
+  return sizes;
+}
 
 void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListingOptions& options,
                  const TIdListingRow& onRow) {
   if (count <= 0) return;
-  const std::size_t window = pop3.HasCapability("PIPELINING") ? options.WindowBytes : 0;
-  TListingSender sender(pop3, count, options.Sizes, window);
+  const std::size_t window = !pop3.HasCapability("PIPELINING") ? 0
+                             : options.WindowBytes              ? *options.WindowBytes
+                                                                : TIdListingOptions::WindowFor(count);
+  const std::vector<int> numbers = options.Numbers ? *options.Numbers : AllNumbers(count);
+  const bool askSizes = options.Sizes && options.KnownSizes == nullptr;
+  TListingSender sender(pop3, numbers, askSizes, window);
   try {
-    TListedSizes sizes;
-    if (options.Sizes) {
+    TIdListedSizes sizes;
+    if (askSizes) {
       sender.TopUp();
-      sizes = ReadSizes(pop3, count);
+      sizes = ReadListAnswer(pop3, count);
       sender.Answered();
-      CheckCount(sizes, count);
     }
-    for (int number = 1; number <= count; ++number) {
+    const TIdListedSizes& known = options.KnownSizes != nullptr ? *options.KnownSizes : sizes;
+    if (options.Sizes) CheckCount(known, count);
+    for (const int number : numbers) {
       sender.TopUp();
       TIdListedMessage row = ReadRow(pop3, message, number);
       sender.Answered();
-      ApplySize(sizes, row, options.Sizes);
+      ApplySize(known, row, options.Sizes);
       onRow(row);
     }
   } catch (...) {

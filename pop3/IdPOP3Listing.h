@@ -9,9 +9,10 @@
 //     show(row.Number, row.Size, row.Header.Subject);
 //   });
 //
-// Sizes come from one multi-line LIST for the whole mailbox, sent first.
+// Sizes come from one multi-line LIST for the whole mailbox, sent first
+// (or read before by the caller: KnownSizes).
 // When the session's server announced PIPELINING (RFC 2449), the commands go
-// out ahead of their answers: as many as fit in WindowBytes of command bytes
+// out ahead of their answers: as many as fit in the window of command bytes
 // whose answers have not been read yet, topped up as answers are read. The
 // bound keeps the commands in flight far below any socket buffer, so a
 // blocking write never waits for a server that is itself waiting for us to
@@ -37,7 +38,10 @@
 // fails clearly and connecting again works.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "pop3/IdPOP3.h"
 
@@ -54,19 +58,52 @@ struct TIdListedMessage {
   std::string Error;
 };
 
+// One line of a LIST answer: a size, or why there is none.
+struct TIdListedSize {
+  int Size = -1;
+  std::string Error;
+};
+
+// A multi-line LIST answer, by message number.
+struct TIdListedSizes {
+  std::unordered_map<int, TIdListedSize> ByNumber;
+  int Highest = 0;
+  std::string Refusal;  // the server's text when it refused LIST
+};
+
 struct TIdListingOptions {
-  // Command bytes in flight at most when pipelining (CR LF included); one
-  // command always goes, however long.
-  static constexpr std::size_t kDefaultWindowBytes = 4096;
+  // The window of command bytes in flight when pipelining grows with the
+  // mailbox from kMinWindowBytes to kMaxWindowBytes: a few hundred commands
+  // keep a small mailbox's answers flowing, a large one over a slow link
+  // needs thousands. The ceiling stays far below what the server's receive
+  // buffer takes while it is itself blocked writing answers to us.
+  static constexpr std::size_t kMinWindowBytes = 4096;
+  static constexpr std::size_t kMaxWindowBytes = 32768;
+  // Bytes of window per message listed.
+  static constexpr std::size_t kWindowBytesPerMessage = 4;
 
   // Ask one LIST for every message's size.
   bool Sizes = true;
-  std::size_t WindowBytes = kDefaultWindowBytes;
+  // Command bytes in flight at most when pipelining (CR LF included); one
+  // command always goes, however long. None given: WindowFor(count).
+  std::optional<std::size_t> WindowBytes;
+  // The messages to send TOP n 0 for, ascending; none given: 1 to count.
+  std::optional<std::vector<int>> Numbers;
+  // Sizes already read (ReadListAnswer); with them no LIST is sent.
+  const TIdListedSizes* KnownSizes = nullptr;
+
+  static std::size_t WindowFor(int count);
 };
 
 using TIdListingRow = std::function<void(const TIdListedMessage& row)>;
 
-// Lists messages 1 to count (nothing for count <= 0) through message, which
-// each row clears and refills.
+// Lists messages 1 to count (nothing for count <= 0), or those of
+// options.Numbers, through message, which each row clears and refills.
 void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListingOptions& options,
                  const TIdListingRow& onRow);
+
+// Reads the answer to a LIST already sent (lines for numbers above count are
+// left out); a refusal is kept in Refusal.
+TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count);
+// The reply text of a refusal, or "-ERR" when it has none.
+std::string RefusalText(const TIdPOP3& pop3);

@@ -8,12 +8,15 @@
 #include "app/cli/OutputStream.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/MessageCommands.h"
+#include "app/cli/CliStore.h"
+#include "app/cli/StoreCommands.h"
 #include "app/common/DisplayText.h"
 #include "app/common/ErrorText.h"
 #include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "platform/IdTempFile.h"
+#include "store/IdMailStore.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out, std::ostrea
   const std::string settingsPath = SettingsFilePath();
   ApplyStoredSettings(connection, settingsPath);
   if (connection.Host.empty()) throw TUsageError(Format(CliText::NoHost, settingsPath.c_str()));
+  if (options.Offline) {
+    RunOffline(options, connection, settingsPath, out, err);
+    return;
+  }
+  // Opened before the password prompt: a notice about the store comes first.
+  const std::unique_ptr<TIdMailStore> store =
+      UsesStore(options, settingsPath) ? OpenStoreFor(options, connection, settingsPath, err) : nullptr;
   std::string password;
   try {
     password = ObtainPassword(connection.User);
@@ -29,12 +39,14 @@ void RunServerCommand(const TCliOptions& options, std::ostream& out, std::ostrea
     throw TUsageError(e.Message());
   }
   TCliSession session(connection, password);
+  session.Store = store.get();
   switch (options.Command) {
     case TCliCommand::Count: RunCount(session, options, out); break;
     case TCliCommand::List: RunList(session, options, out, err); break;
     case TCliCommand::Show: RunShow(session, options, out); break;
     case TCliCommand::Save: RunSave(session, options, out); break;
     case TCliCommand::Raw: RunRaw(session, options, out); break;
+    case TCliCommand::Sync: RunSync(session, options, out); break;
     case TCliCommand::Open:
     case TCliCommand::Extract: break;
   }

@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr const char* kCommands[] = {"count", "list", "show", "save", "raw", "open", "extract"};
+constexpr const char* kCommands[] = {"count", "list", "show", "save", "raw", "sync", "open", "extract"};
 // The options that take a value as the next argument.
-constexpr const char* kValueOptions[] = {"--host", "--port", "--user", "--tls", "--ca-file", "--timeout"};
+constexpr const char* kValueOptions[] = {"--host", "--port", "--user", "--tls", "--ca-file", "--timeout", "--store",
+                                          "--maildir"};
 
 template <typename List>
 bool Contains(const List& list, const std::string& word) {
@@ -82,6 +83,8 @@ void AddCommands(CLI::App& app, TCliOptions& options) {
   AddMessageNumber(save, options);
   save->add_option("DIR", options.Dir, "target folder")->required();
   AddMessageNumber(AddCommand(app, "raw", "a message as the server sends it", options, TCliCommand::Raw), options);
+  AddCommand(app, "sync", "fetch every message the local store lacks (deletes nothing)", options, TCliCommand::Sync)
+      ->add_option("--maildir", options.Maildir, "write the messages to this Maildir instead of the store's own");
   AddCommand(app, "open", "show a saved message file", options, TCliCommand::Open)
       ->add_option("FILE", options.File, "message file")->required()->check(CLI::ExistingFile);
   CLI::App* extract =
@@ -100,6 +103,12 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::o
   app.add_flag("--json", options.Json, "JSON output");
   app.add_flag("--keep", options.Keep,
                "show, open: keep the attachments' temporary files and print their paths (else removed at the end)");
+  app.add_option("--store", options.StoreDir,
+                 "folder of the local stores (default: StoreDir of the settings file, else "
+                 "$XDG_CACHE_HOME/mailreader)");
+  app.add_flag("--offline", options.Offline, "list, show, save, raw, count: read the local store, not the server");
+  app.add_flag("--no-store", options.NoStore,
+               "keep no local copies: list and read from the server only (also UseStore=false in the settings file)");
   AddCommands(app, options);
   app.require_subcommand(1);
 
@@ -120,6 +129,14 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, std::o
   if (app.count("--port") == 0) options.Connection.Port = ProposedPort(options.Connection.TLS, TIdPOP3::kDefaultPort);
   if (options.Tsv && options.Json) {
     err << "mailreader-cli: --tsv and --json exclude each other\n";
+    return {std::nullopt, kUsageError};
+  }
+  if (options.Offline && options.NoStore) {
+    err << "mailreader-cli: --offline reads the store; --no-store excludes it\n";
+    return {std::nullopt, kUsageError};
+  }
+  if (options.Offline && options.Command == TCliCommand::Sync) {
+    err << "mailreader-cli: sync needs the server; --offline excludes it\n";
     return {std::nullopt, kUsageError};
   }
   return {options, 0};

@@ -3,10 +3,10 @@
 //
 //   mailreader-cli [--host HOST] [--port N] [--user NAME] [--apop]
 //                  [--tls none|stls|implicit] [--ca-file FILE] [--insecure] [--timeout SECONDS]
-//                  [--keep] [--json] COMMAND ...
+//                  [--store DIR] [--offline] [--no-store] [--keep] [--json] COMMAND ...
 //
-// Commands: count | list [--tsv] | show N | save N DIR | raw N | open FILE |
-// extract FILE DIR. Options of the connection may stand before or after the
+// Commands: count | list [--tsv] | show N | save N DIR | raw N |
+// sync [--maildir DIR] | open FILE | extract FILE DIR. Options of the connection may stand before or after the
 // command. A host or user name not given here comes from the window's
 // settings file (see CliSettings.h).
 #include <optional>
@@ -32,7 +32,7 @@ struct TConnectionOptions {
   static constexpr int kDefaultTimeoutSeconds = 60;
 };
 
-enum class TCliCommand { Count, List, Show, Save, Raw, Open, Extract };
+enum class TCliCommand { Count, List, Show, Save, Raw, Sync, Open, Extract };
 
 struct TCliOptions {
   TConnectionOptions Connection;
@@ -43,6 +43,12 @@ struct TCliOptions {
   std::string File;          // open, extract: the message file
   std::string Dir;           // save, extract: where attachments go
   bool Keep = false;         // show, open: the attachments' files outlive the command
+  // --store: the root of the local stores; empty: StoreDir of the settings
+  // file, else the default (store/IdMailStore.h).
+  std::string StoreDir;
+  bool Offline = false;      // --offline: read the store only, no server
+  bool NoStore = false;      // --no-store: neither read nor write the store
+  std::string Maildir;       // sync --maildir: the Maildir to write to
 };
 
 // The outcome of parsing: options to run, or an exit status (0 after --help,

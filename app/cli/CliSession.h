@@ -8,6 +8,8 @@
 #include "app/cli/CliOptions.h"
 #include "pop3/IdPOP3.h"
 
+class TIdMailStore;
+
 class TCliSession {
 public:
   // Connects, reads the greeting and logs in. Raises what OpenSession raises.
@@ -18,6 +20,9 @@ public:
   TCliSession& operator=(const TCliSession&) = delete;
 
   TIdPOP3& POP3() { return pop3_; }
+
+  // The account's local store; none when it could not be opened.
+  TIdMailStore* Store = nullptr;
 
 private:
   TIdPOP3 pop3_;

@@ -17,4 +17,13 @@ inline constexpr const char* ImpossibleSize = "Server error: a size of %s octets
 inline constexpr const char* ServerSilent =
     "The server sent nothing for %d seconds; giving up (--timeout SECONDS waits longer, 0 for ever)";
 inline constexpr const char* CannotWriteOutput = "Cannot write the output: %s";
+inline constexpr const char* LimitReached =
+    "Note: this message passes the reader's limits (parts, nesting or part headers); what lies beyond them is shown as plain text";
+inline constexpr const char* GoneMark = "  (no longer on the server)";
+inline constexpr const char* NothingStored =
+    "Nothing is stored for %s at %s:%d yet: connect once without --offline, or run sync";
+inline constexpr const char* NotStored =
+    "message %d is not stored (the store lists %d): read it once online, or run sync";
+inline constexpr const char* SyncDone = "%d fetched, %d stored before, %d without a unique id, %d refused";
+inline constexpr const char* SyncWithoutIds = "The server gives no unique ids (UIDL): nothing can be stored";
 }  // namespace CliText

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "app/cli/AttachmentSaver.h"
 #include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
 #include "app/cli/MailboxList.h"
-#include "app/cli/MessageFile.h"
+#include "store/IdMessageFile.h"
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
@@ -24,6 +28,10 @@
 #include "platform/IdCharset.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3Listing.h"
+#include "store/IdMailStore.h"
+#include "store/IdMessageFile.h"
+#include "store/IdStoredFetch.h"
+#include "store/IdStoredListing.h"
 
 namespace {
 
@@ -72,14 +80,40 @@ void ForMessage(TIdPOP3& pop3, int number, Fetch fetch) {
   }
 }
 
-// RETR n into message; a refusal raises the server's text.
+// The stored copy of message number, fetched into the store first when it
+// holds none; empty without a store or when the message cannot be stored
+// (no unique id).
+std::string StoredFile(TCliSession& session, int number) {
+  if (session.Store == nullptr) return {};
+  TIdPOP3& pop3 = session.POP3();
+  std::string path;
+  ForMessage(pop3, number, [&] {
+    TRetrieveProgress progress(pop3, number);
+    path = StoredCopy(pop3, *session.Store, number);
+  });
+  return path;
+}
+
+// Message n into message: its stored copy, else RETR n; a refusal raises the
+// server's text.
 void Retrieve(TCliSession& session, int number, TIdMessage& message) {
+  const std::string stored = StoredFile(session, number);
+  if (!stored.empty()) {
+    ReadMessageFile(stored, message);
+    return;
+  }
   TIdPOP3& pop3 = session.POP3();
   ForMessage(pop3, number, [&] {
     TRetrieveProgress progress(pop3, number);
     message.ClearMessage();
     if (!pop3.FetchMessage(number, message)) pop3.RaiseReplyError();
   });
+}
+
+// A file for each attachment held in memory, for a path to print.
+void StoreAttachmentsInFiles(TIdMessage& message) {
+  for (int i = 0; i < message.Parts.Count(); ++i)
+    if (auto* attachment = message.Parts.ItemAs<TIdAttachment>(i)) attachment->StoreInFile();
 }
 
 // The attachments' files outlive the command only when asked to (--keep);
@@ -101,16 +135,19 @@ public:
   TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err) {}
 
-  void Print(const TIdListedMessage& listed) {
+  // gone: a stored message no longer on the server (offline listing).
+  void Print(const TIdListedMessage& listed, bool gone = false) {
     const std::string& error = listed.Error;
     if (options_.Tsv) {
       WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
     } else {
-      const TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
-      if (options_.Json)
-        AddJson(row, error);
-      else
+      TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
+      if (options_.Json) {
+        AddJson(row, error, gone);
+      } else {
+        if (gone) row.Subject += CliText::GoneMark;
         WriteListLine(out_, row);
+      }
     }
     out_.flush();  // a reader at a terminal sees each row as it arrives
     CheckOutput(out_);  // a reader gone: no more rows to fetch
@@ -125,9 +162,10 @@ public:
   int Failed() const { return failed_; }
 
 private:
-  void AddJson(const TListRow& row, const std::string& error) {
+  void AddJson(const TListRow& row, const std::string& error, bool gone) {
     nlohmann::json json = ListRowJson(row);
     if (!error.empty()) json["error"] = Big5ToUtf8(error);
+    if (gone) json["gone"] = true;
     rows_.push_back(std::move(json));
   }
 
@@ -153,8 +191,12 @@ void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out
   const int count = CheckedCount(pop3);
   TListPrinter printer(options, out, err);
   TIdMessage message;
+  const TIdListingRow print = [&printer](const TIdListedMessage& row) { printer.Print(row); };
   try {
-    ListMailbox(pop3, message, count, {}, [&printer](const TIdListedMessage& row) { printer.Print(row); });
+    if (session.Store != nullptr)
+      ListWithStore(pop3, *session.Store, message, count, print);
+    else
+      ListMailbox(pop3, message, count, {}, print);
   } catch (...) {
     printer.End();  // the rows listed before the session failed
     throw;
@@ -177,6 +219,11 @@ void RunSave(TCliSession& session, const TCliOptions& options, std::ostream& out
 }
 
 void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out) {
+  const std::string stored = StoredFile(session, options.Number);
+  if (!stored.empty()) {
+    CopyFileTo(stored, out);
+    return;
+  }
   TIdPOP3& pop3 = session.POP3();
   ForMessage(pop3, options.Number, [&] {
     TRetrieveProgress progress(pop3, options.Number);
@@ -185,6 +232,33 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
     pop3.CaptureLines(&stream, ".", true);
   });
   out.flush();
+}
+
+void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostream& out, std::ostream& err) {
+  const std::vector<TIdStoredMessage> stored = store.Index().InListOrder();
+  TListPrinter printer(options, out, err);
+  TIdMessage message;
+  int number = 0;
+  for (const TIdStoredMessage& entry : stored) {
+    TIdListedMessage row{++number, static_cast<int>(entry.Size), message, std::string()};
+    try {
+      ApplyRowHeader(entry.RowHeader, message);
+    } catch (const std::exception& e) {
+      row.Error = e.what();
+    }
+    printer.Print(row, entry.Gone);
+  }
+  printer.End();
+  if (stored.empty() && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), number));
+}
+
+void CopyFileTo(const std::string& path, std::ostream& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw EIdException(Format(CliText::CannotRead, path.c_str(), std::strerror(errno)));
+  out << file.rdbuf();
+  out.flush();
+  CheckOutput(out);
 }
 
 void RunOpen(const TCliOptions& options, std::ostream& out) {
@@ -199,7 +273,8 @@ void RunExtract(const TCliOptions& options, std::ostream& out) {
   SaveAttachments(message, options.Dir, options.Json, out);
 }
 
-void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream& out) {
+void PrintMessage(TIdMessage& message, bool json, bool keep, std::ostream& out) {
+  if (keep) StoreAttachmentsInFiles(message);
   TMessageView view = ViewOf(message);
   KeepOrHideFiles(keep, view);
   if (json)
@@ -208,13 +283,13 @@ void PrintMessage(const TIdMessage& message, bool json, bool keep, std::ostream&
     WriteMessageText(out, view);
 }
 
-void SaveAttachments(const TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
+void SaveAttachments(TIdMessage& message, const std::string& dir, bool json, std::ostream& out) {
   nlohmann::json saved = nlohmann::json::array();
   for (int i = 0; i < message.Parts.Count(); ++i) {
-    const auto* attachment = dynamic_cast<const TIdAttachment*>(&message.Parts[i]);
+    auto* attachment = message.Parts.ItemAs<TIdAttachment>(i);
     if (attachment == nullptr) continue;
     const TSavedFile file =
-        SaveAttachment(attachment->SavedFilePath, dir, SafeFileName(AttachmentNameText(*attachment)));
+        SaveAttachment(attachment->StoreInFile(), dir, SafeFileName(AttachmentNameText(*attachment)));
     if (json)
       saved.push_back({{"name", file.Name}, {"path", file.Path}, {"size", file.Size}});
     else

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/cli/CliTexts.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "app/common/TextPartReader.h"
@@ -30,22 +31,25 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
-// The JSON array of a text held in a file, written between the two halves
-// of the rest of the document, at the indentation of its key.
-using TRunSource = std::function<void(const std::function<void(std::string_view)>&)>;
+// A JSON string without its quotes.
+std::string JsonStringContent(const std::string& text) {
+  const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return quoted.substr(1, quoted.size() - 2);
+}
 
-void WriteJsonLines(std::ostream& out, const TRunSource& runs, const std::string& indent) {
-  bool first = true;
-  runs([&](std::string_view run) {
-    for (std::size_t start = 0; start < run.size();) {
-      const std::size_t end = std::min(run.size(), run.find('\n', start));
-      out << (first ? "[\n" : ",\n") << indent << "  "
-          << nlohmann::json(std::string(run.substr(start, end - start)))
-                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      first = false;
-      start = end + 1;
-    }
-  });
+// The JSON array of a text held in a file, written between the two halves
+// of the rest of the document, at the indentation of its key. Each line is
+// one string, written piece by piece as the reader hands it over.
+void WriteJsonLines(std::ostream& out, TTextPartReader reader, const std::string& indent) {
+  bool first = true, lineOpen = false;
+  TTextLinePiece piece;
+  while (reader.Next(piece)) {
+    if (!lineOpen) out << (first ? "[\n" : ",\n") << indent << "  \"";
+    out << JsonStringContent(piece.Text);
+    lineOpen = piece.LineGoesOn;
+    if (!lineOpen) out << '"';
+    first = false;
+  }
   out << (first ? "[]" : "\n" + indent + "]");
 }
 
@@ -58,7 +62,7 @@ TPartView AttachmentView(const TIdAttachment& attachment) {
   view.ContentType = attachment.ContentType();
   view.Name = AttachmentNameText(attachment);
   view.Path = attachment.SavedFilePath;
-  view.Size = FileSize(attachment.SavedFilePath);
+  view.Size = attachment.ContentSize();
   return view;
 }
 
@@ -72,6 +76,7 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.FromRaw = RawFrom(message);
   view.Date = IsoDateTime(message.Date);
   view.Message = &message;
+  view.LimitReached = message.LimitReached;
   view.BodyInFile = MessageTextInFile(message);
   if (!view.BodyInFile) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
@@ -100,6 +105,7 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
     if (!part.Path.empty()) out << " " << TerminalText(part.Path);
     out << "\n";
   }
+  if (view.LimitReached) out << CliText::LimitReached << "\n";
 }
 
 nlohmann::json MessageJson(const TMessageView& view) {
@@ -119,24 +125,25 @@ nlohmann::json MessageJson(const TMessageView& view) {
           {"body", view.Body},
           {"parts", parts},
           {"subject_raw", view.SubjectRaw},
-          {"from_raw", view.FromRaw}};
+          {"from_raw", view.FromRaw},
+          {"limit_reached", view.LimitReached}};
 }
 
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
   // The document with a placeholder for each array held in a file; the
   // arrays are streamed where their placeholders stand.
-  std::vector<TRunSource> files;
+  std::vector<std::function<TTextPartReader()>> files;
   nlohmann::json document = MessageJson(view);
   const TIdMessage& message = *view.Message;
   if (view.BodyInFile) {
     document["body"] = Placeholder(files.size());
-    files.emplace_back([&message](const auto& visit) { ForEachMessageTextRun(message, visit); });
+    files.emplace_back([&message] { return TTextPartReader(message); });
   }
   for (std::size_t i = 0; i < view.Parts.size(); ++i) {
     const TIdText* file = view.Parts[i].File;
     if (file == nullptr) continue;
     document["parts"][i]["lines"] = Placeholder(files.size());
-    files.emplace_back([&message, file](const auto& visit) { ForEachTextRun(message, *file, visit); });
+    files.emplace_back([&message, file] { return TTextPartReader(message, *file); });
   }
   const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::size_t from = 0;
@@ -146,7 +153,7 @@ void WriteMessageJson(std::ostream& out, const TMessageView& view) {
     const std::size_t lineStart = text.rfind('\n', at) + 1;
     const std::size_t keyIndent = text.find_first_not_of(' ', lineStart) - lineStart;
     out << text.substr(from, at - from);
-    WriteJsonLines(out, files[n], std::string(keyIndent, ' '));
+    WriteJsonLines(out, files[n](), std::string(keyIndent, ' '));
     from = at + quoted.size();
   }
   out << text.substr(from);

@@ -31,6 +31,7 @@ struct TMessageView {
   bool BodyInFile = false;  // a shown text lives in a file: Body stays empty, the text streams
   const TIdMessage* Message = nullptr;
   std::vector<TPartView> Parts;
+  bool LimitReached = false;  // TIdMessage::LimitReached
 };
 
 // Texts are converted from the charset their content type names (when it
@@ -39,7 +40,8 @@ struct TMessageView {
 TMessageView ViewOf(const TIdMessage& message);
 
 // Subject, From, Date lines, a blank line, the text, then one line per
-// attachment: "Attachment: NAME (SIZE bytes) PATH". A text held in a file
+// attachment: "Attachment: NAME (SIZE bytes) PATH", then the note of
+// CliText::LimitReached when reception reached a limit. A text held in a file
 // streams to out block by block.
 void WriteMessageText(std::ostream& out, const TMessageView& view);
 // The view as JSON; the lines of texts held in files are empty here.

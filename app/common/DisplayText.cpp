@@ -28,10 +28,6 @@ std::string CharsetParameter(std::string_view contentType) {
   return Trim(value);
 }
 
-std::string MediaType(std::string_view contentType) {
-  return Trim(Smalls(contentType.substr(0, contentType.find(';'))));
-}
-
 std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::string_view fallbackCharset) {
   // A declared charset may be 7-bit and stateful (ISO-2022-JP, UTF-7): only
   // undeclared ASCII passes as it is.

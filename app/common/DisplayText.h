@@ -17,9 +17,6 @@ void SetFallbackCharset(std::string_view charset);
 // -> "big5"), unquoted; empty when there is none.
 std::string CharsetParameter(std::string_view contentType);
 
-// The media type of a Content-Type value in small letters ("text/plain").
-std::string MediaType(std::string_view contentType);
-
 // Text bytes as UTF-8. A declared charset converts them; without one (or with
 // "us-ascii" on bytes that are not ASCII, a common mislabel) they are taken as
 // UTF-8 when they are valid UTF-8, else read in fallbackCharset. Bytes that do

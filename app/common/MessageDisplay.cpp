@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 
 #include "app/common/HeaderText.h"
-#include "app/common/HtmlText.h"
+#include "app/common/TextPartReader.h"
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
 #include "message/IdMessage.h"
-#include "message/IdTextSpill.h"
 #include "platform/IdCharset.h"
 
 namespace {
@@ -43,14 +41,6 @@ std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view cha
   return out;
 }
 
-// Charsets of two or four bytes a character: their line ends are more than
-// one byte, so reception's lines are not their lines.
-bool IsWideCharset(std::string_view charset) {
-  const std::string name = Capitals(charset);
-  return name.starts_with("UTF-16") || name.starts_with("UTF-32") || name.starts_with("UCS-2") ||
-         name.starts_with("UCS-4") || name.starts_with("UTF16") || name.starts_with("UTF32");
-}
-
 // A text in a wide charset converted whole: the lines as reception cut them
 // (at each CR or LF byte) put back together with LF, converted, and cut
 // into lines again.
@@ -64,12 +54,6 @@ std::vector<std::string> WideLinesToUtf8(const TStrings& lines, std::string_view
   TStrings converted;
   converted.SetLines(TextToUtf8(bytes, charset, fallback));
   return converted.Lines();
-}
-
-std::vector<std::string> HtmlLines(const std::vector<std::string>& lines) {
-  std::string html;
-  for (const std::string& line : lines) html += line + "\n";
-  return HtmlToTextLines(html);
 }
 
 }  // namespace
@@ -150,17 +134,11 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
 
 namespace {
 
-bool IsHtmlType(std::string_view contentType) { return MediaTypeOf(contentType) == "text/html"; }
-
 bool HasVisibleText(const TStrings& lines) {
   return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return !Trim(line).empty(); });
 }
 
-std::int64_t FileBytes(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
+bool HasVisibleText(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") != std::string_view::npos; }
 
 // How well the reader shows a text, for choosing among alternatives.
 enum TTextRank { trNone, trOther, trHtml, trPlain };
@@ -189,7 +167,7 @@ public:
     const bool multipart = IsMultipart(message_.ContentType);
     if (!multipart || message_.Parts.Count() == 0) {
       // A single-part body; or a multipart body none of whose parts came.
-      if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, message_.ContentType});
+      if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, {}, message_.ContentType});
     }
     Children(top_, multipart ? MediaTypeOf(message_.ContentType) : std::string(), shown);
     return shown;
@@ -228,7 +206,7 @@ private:
       return;
     }
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
-      TShownText entry{text, nullptr, text->SavedFilePath, EffectiveContentType(message_, *text)};
+      TShownText entry{text, nullptr, {}, text->SavedFilePath, EffectiveContentType(message_, *text)};
       if (text->SavedFilePath.empty()) {
         if (!HasVisibleText(text->TextLines)) return;
         entry.Lines = &text->TextLines;
@@ -236,9 +214,13 @@ private:
       shown.push_back(std::move(entry));
       return;
     }
-    if (const auto* attachment = dynamic_cast<const TIdAttachment*>(&part)) {
-      if (IsInlineText(*attachment) && FileBytes(attachment->SavedFilePath) > 0)
-        shown.push_back({attachment, nullptr, attachment->SavedFilePath, attachment->ContentType()});
+    if (const auto* attachment = dynamic_cast<const TIdAttachment*>(&part); attachment && IsInlineText(*attachment)) {
+      if (attachment->InFile()) {
+        if (attachment->ContentSize() > 0)
+          shown.push_back({attachment, nullptr, {}, attachment->SavedFilePath, attachment->ContentType()});
+      } else if (HasVisibleText(attachment->Content)) {
+        shown.push_back({attachment, nullptr, attachment->Content, {}, attachment->ContentType()});
+      }
     }
   }
 
@@ -256,97 +238,59 @@ private:
   std::vector<int> top_;
 };
 
-// The lines of an in-memory shown text in UTF-8 (an HTML text as its text).
-std::vector<std::string> InMemoryLines(const TShownText& text, std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(text.ContentType);
-  std::vector<std::string> lines = IsWideCharset(charset) ? WideLinesToUtf8(*text.Lines, charset, fallbackCharset)
-                                                          : LinesToUtf8(*text.Lines, charset, fallbackCharset);
-  return IsHtmlType(text.ContentType) ? HtmlLines(lines) : lines;
-}
-
-void ReadFileRuns(const std::string& path, std::string_view contentType,
-                  const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(contentType);
-  const bool html = IsHtmlType(contentType);
-  ReadTextFileLines(path, [&](std::string_view run) {
-    const std::string text = TextToUtf8(run, charset, fallbackCharset);
-    if (!html) {
-      visit(text);
-      return;
-    }
-    std::string lines;
-    for (const std::string& line : HtmlToTextLines(text)) lines.append(line).append("\n");
-    visit(lines);
-  });
-}
-
 }  // namespace
 
 std::vector<TShownText> ShownTexts(const TIdMessage& message) { return TShownTextCollector(message).Collect(); }
 
-const TIdText* ShownTextPart(const TIdMessage& message) {
-  for (const TShownText& text : ShownTexts(message))
-    if (const auto* part = dynamic_cast<const TIdText*>(text.Part)) return part;
-  return nullptr;
-}
-
 bool MessageTextInFile(const TIdMessage& message) {
   for (const TShownText& text : ShownTexts(message))
-    if (text.Lines == nullptr) return true;
+    if (!text.FilePath.empty()) return true;
   return false;
 }
 
-void ForEachShownTextRun(const TShownText& text, const std::function<void(std::string_view utf8)>& visit,
-                         std::string_view fallbackCharset) {
-  if (text.Lines == nullptr) {
-    ReadFileRuns(text.FilePath, text.ContentType, visit, fallbackCharset);
-    return;
-  }
+namespace {
+
+// The lines a reader hands over, as runs of whole lines ended by LF (a line
+// longer than a piece in several runs), a run at most about a piece long.
+void VisitRuns(TTextPartReader& reader, const std::function<void(std::string_view utf8)>& visit) {
   std::string run;
-  for (const std::string& line : InMemoryLines(text, fallbackCharset)) run.append(line).append("\n");
+  TTextLinePiece piece;
+  while (reader.Next(piece)) {
+    run += piece.Text;
+    if (!piece.LineGoesOn) run += '\n';
+    if (run.size() >= kTextLinePieceBytes) {
+      visit(run);
+      run.clear();
+    }
+  }
   if (!run.empty()) visit(run);
 }
 
+}  // namespace
+
 void ForEachMessageTextRun(const TIdMessage& message, const std::function<void(std::string_view utf8)>& visit,
                            std::string_view fallbackCharset) {
-  bool first = true;
-  for (const TShownText& text : ShownTexts(message)) {
-    if (!first) visit(std::string(kPartSeparator) + "\n");
-    first = false;
-    ForEachShownTextRun(text, visit, fallbackCharset);
-  }
+  TTextPartReader reader(message, fallbackCharset);
+  VisitRuns(reader, visit);
 }
 
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
-  ReadFileRuns(part.SavedFilePath, EffectiveContentType(message, part), visit, fallbackCharset);
+  TTextPartReader reader(message, part, fallbackCharset);
+  VisitRuns(reader, visit);
 }
 
 std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
   std::vector<std::string> lines;
-  bool first = true;
-  for (const TShownText& text : ShownTexts(message)) {
-    if (!first) lines.emplace_back(kPartSeparator);
-    first = false;
-    if (text.Lines != nullptr) {
-      for (std::string& line : InMemoryLines(text, fallbackCharset)) lines.push_back(std::move(line));
-      continue;
-    }
-    std::string pending;  // a line that comes in several runs
-    ForEachShownTextRun(text, [&](std::string_view run) {
-      for (std::size_t start = 0; start < run.size();) {
-        const std::size_t end = run.find('\n', start);
-        if (end == std::string_view::npos) {
-          pending.append(run.substr(start));
-          break;
-        }
-        pending.append(run.substr(start, end - start));
-        lines.push_back(std::move(pending));
-        pending.clear();
-        start = end + 1;
-      }
-    }, fallbackCharset);
-    if (!pending.empty()) lines.push_back(std::move(pending));
+  TTextPartReader reader(message, fallbackCharset);
+  TTextLinePiece piece;
+  bool goesOn = false;
+  while (reader.Next(piece)) {
+    if (goesOn)
+      lines.back() += piece.Text;
+    else
+      lines.push_back(std::move(piece.Text));
+    goesOn = piece.LineGoesOn;
   }
   return lines;
 }

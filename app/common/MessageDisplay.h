@@ -59,17 +59,17 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
 // message's in a single-part message, none (plain text) in a multipart one.
 std::string EffectiveContentType(const TIdMessage& message, const TIdText& part);
 
-// The first text part ShownTexts shows; nullptr when it shows none.
-const TIdText* ShownTextPart(const TIdMessage& message);
-
 // One text of the message view: a text part, an inline text attachment
 // (a named text/plain or text/html part whose disposition is not
 // "attachment", shown and listed as an attachment alike) or, in a
 // single-part message, the body lines.
+// Its text is in one of three places: lines in memory (a text part, the
+// body), bytes in memory (a small attachment's Content) or a file.
 struct TShownText {
   const TIdMessagePart* Part = nullptr;  // nullptr: the message's Body
-  const TStrings* Lines = nullptr;       // the text in memory; nullptr when it is in a file
-  std::string FilePath;                  // the file holding the text otherwise
+  const TStrings* Lines = nullptr;       // the text as lines in memory, or nullptr
+  std::string_view Bytes;                // else the text's bytes in memory, when FilePath is empty
+  std::string FilePath;                  // else the file holding the text
   std::string ContentType;               // its type as read: the charset, and whether it is HTML
 };
 
@@ -86,29 +86,25 @@ std::vector<TShownText> ShownTexts(const TIdMessage& message);
 inline constexpr std::string_view kPartSeparator = "----------------------------------------";
 
 // The message view as lines in UTF-8: the shown texts (HTML as its text),
-// kPartSeparator between two. Texts held in files are read whole here; for
-// those, ForEachMessageTextRun holds one block at a time.
+// kPartSeparator between two, as TTextPartReader(message) reads them
+// (app/common/TextPartReader.h). Holds the whole view: a reader of texts of
+// any size reads them with that reader, or ForEachMessageTextRun.
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = FallbackCharset());
 
 // Whether a shown text lives in a file (a text too large to be held as
-// lines, or an inline text attachment): such a view is best streamed.
+// lines, or a large inline text attachment): such a view is best streamed.
 bool MessageTextInFile(const TIdMessage& message);
 
 // The message view (as MessageTextLines) in UTF-8 runs of whole lines, each
-// line ended by LF; a text held in a file is read block by block. Raises a
-// file's read error.
+// line ended by LF, read block by block. A line longer than
+// kTextLinePieceBytes comes in several runs. Raises a file's read error.
 void ForEachMessageTextRun(const TIdMessage& message, const std::function<void(std::string_view utf8)>& visit,
                            std::string_view fallbackCharset = FallbackCharset());
 
-// One shown text in UTF-8 runs of whole lines, as ForEachMessageTextRun.
-void ForEachShownTextRun(const TShownText& text, const std::function<void(std::string_view utf8)>& visit,
-                         std::string_view fallbackCharset = FallbackCharset());
-
-// The text of a part held in a file, in UTF-8 runs of whole lines, each line
-// ended by LF, converted as TextPartLines converts (a text/html part: with
-// its tags removed, run by run). A line longer than a block comes in
-// several runs. Raises the file's read error.
+// The text of a part in UTF-8 runs of whole lines, each line ended by LF,
+// as TTextPartReader reads it. A line longer than kTextLinePieceBytes comes
+// in several runs. Raises the file's read error.
 void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     const std::function<void(std::string_view utf8)>& visit,
                     std::string_view fallbackCharset = FallbackCharset());

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "WindowFixture.h"
+#include "headers/IdBudget.h"
 #include "app/StringGrid.h"
 #include "app/StatusText.h"
 #include "app/TransferText.h"
@@ -111,10 +112,13 @@ TEST_F(ResponsiveTest, EscStopsADownloadAndLeavesNoTemporaryFile) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   TempFolderForTest useTmp(tmp.path());
+  // Attachments past the in-memory threshold, so both are files while the
+  // second one arrives.
+  const std::string complete(static_cast<std::size_t>(2 * kPartMemoryBytes), 'c');
   const std::vector<std::string> message =
-      MessageWith("big", {{"first.bin", "complete"}, {"second.bin", "cut off"}}, 50);
+      MessageWith("big", {{"first.bin", complete}, {"second.bin", "cut off"}}, 50);
   const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
-  const std::size_t cut = answer.find("second.bin") + 400;  // well into the second attachment
+  const std::size_t cut = answer.find("second.bin") + 2400;  // well into the second attachment
   ScriptedPop3Server server(script::Join({ListOne(static_cast<int>(answer.size())),
                                           {Expect("RETR 1"), Say(answer.substr(0, cut)), Pause(4000),
                                            Say(answer.substr(cut))}}));

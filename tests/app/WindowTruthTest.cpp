@@ -19,6 +19,7 @@
 
 #include "StoredSettings.h"
 #include "WindowFixture.h"
+#include "headers/IdBudget.h"
 #include "app/StatusText.h"
 #include "app/StringGrid.h"
 #include "app/TransferText.h"
@@ -270,9 +271,11 @@ TEST_F(TruthTest, ASilentServerLeavesNoPartialFile) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   TempFolderForTest useTmp(tmp.path());
-  const std::vector<std::string> message = MessageWith("big", {{"a.bin", "complete"}, {"b.bin", "begun"}}, 40);
+  // Attachments past the in-memory threshold, so both are files by the cut.
+  const std::string complete(static_cast<std::size_t>(2 * kPartMemoryBytes), 'c');
+  const std::vector<std::string> message = MessageWith("big", {{"a.bin", complete}, {"b.bin", "begun"}}, 40);
   const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
-  const std::size_t cut = answer.find("b.bin") + 200;
+  const std::size_t cut = answer.find("b.bin") + 2200;
   ScriptedPop3Server server(script::Join({Listed({"big"}, {std::to_string(answer.size())}),
                                           {Expect("RETR 1"), Say(answer.substr(0, cut)), Pause(2500)}}));
   ConnectAndList(server);

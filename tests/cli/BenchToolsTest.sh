@@ -27,7 +27,7 @@ port=$(cat "$dir/proxy.port")
 
 timeout 30 python3 "$repo/bench/pop3_floor.py" "$port" smoke >"$dir/floor.txt"
 timeout 30 python3 "$repo/bench/pop3_floor.py" "$port" smoke --uidl --no-top >"$dir/uidl.txt"
-timeout 30 "$cli" --host 127.0.0.1 --port "$port" --user smoke list --tsv >"$dir/list.tsv"
+timeout 30 "$cli" --host 127.0.0.1 --port "$port" --user smoke --no-store list --tsv >"$dir/list.tsv"
 
 python3 - "$repo/bench" "$server/smoke.manifest.json" "$dir" <<'PY'
 import json, sys

@@ -76,4 +76,31 @@ TEST_F(CliDovecotTest, ShowEveryMessageAndRefusals) {
   EXPECT_EQ(std::string::npos, refused.Err.find("not-the-password"));
 }
 
+// The store against a real server: one sync fills it, a second fetches
+// nothing, the listing from the index matches the one from the server, and
+// offline every message reads back byte for byte.
+TEST_F(CliDovecotTest, SyncThenEverythingReadsOffline) {
+  const std::vector<std::string> messages = DovecotMailboxMessages(env);
+  const TCliResult first = RunCli(Args({"--json", "sync"}));
+  ASSERT_EQ(0, first.Status) << first.Err;
+  EXPECT_EQ(static_cast<int>(messages.size()), nlohmann::json::parse(first.Out).at("fetched"));
+  const TCliResult second = RunCli(Args({"--json", "sync"}));
+  ASSERT_EQ(0, second.Status) << second.Err;
+  EXPECT_EQ(0, nlohmann::json::parse(second.Out).at("fetched"));
+
+  // Rows from TOP n 0 with no store, and rows from the index.
+  const TCliResult online = RunCli(Args({"--no-store", "--json", "list"}));
+  ASSERT_EQ(0, online.Status) << online.Err;
+  const TCliResult stored = RunCli(Args({"--json", "list"}));
+  ASSERT_EQ(0, stored.Status) << stored.Err;
+  EXPECT_EQ(nlohmann::json::parse(online.Out), nlohmann::json::parse(stored.Out));
+  const TCliResult offline = RunCli(Args({"--offline", "--json", "list"}));
+  ASSERT_EQ(0, offline.Status) << offline.Err;
+  EXPECT_EQ(nlohmann::json::parse(online.Out), nlohmann::json::parse(offline.Out));
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i + 1));
+    EXPECT_EQ(messages[i], RunCli(Args({"--offline", "raw", std::to_string(i + 1)})).Out);
+  }
+}
+
 }  // namespace

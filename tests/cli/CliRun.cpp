@@ -20,12 +20,14 @@ TCliResult RunCli(const std::vector<std::string>& args) {
 void CliTest::SetUp() {
   std::filesystem::create_directories(home.Path() + "/tmp");
   setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home.Path() + "/cache").c_str(), 1);
   setenv("TMPDIR", (home.Path() + "/tmp").c_str(), 1);
   setenv("MAILREADER_PASSWORD", kPassword, 1);
 }
 
 void CliTest::TearDown() {
   unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_CACHE_HOME");
   unsetenv("TMPDIR");
   unsetenv("MAILREADER_PASSWORD");
 }
@@ -48,7 +50,7 @@ TCliResult CliTest::RunWithServer(const Pop3Script& script, const std::vector<st
 }
 
 std::vector<std::string> CliTest::Against(int port, std::vector<std::string> args) {
-  std::vector<std::string> all{"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "alice"};
+  std::vector<std::string> all{"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "alice", "--no-store"};
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }

@@ -28,11 +28,12 @@ public:
 protected:
   void SetUp() override;
   void TearDown() override;
-  // --host 127.0.0.1 --port PORT --user alice, then args.
+  // --host 127.0.0.1 --port PORT --user alice --no-store, then args (the
+  // scripts of these tests play no UIDL; the store's tests say so).
   static std::vector<std::string> Against(int port, std::vector<std::string> args);
   // Runs args against a scripted server playing script (no server when the
   // script is empty) and expects the server to have seen the whole script.
   static TCliResult RunWithServer(const Pop3Script& script, const std::vector<std::string>& args);
 
-  TTempDir home;  // XDG_CONFIG_HOME and TMPDIR (attachments) live here
+  TTempDir home;  // XDG_CONFIG_HOME, XDG_CACHE_HOME (cache/) and TMPDIR (attachments) live here
 };

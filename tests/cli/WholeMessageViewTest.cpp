@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/cli/MessageFile.h"
 #include "app/common/MessageDisplay.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3.h"
+#include "store/IdMessageFile.h"
 #include "support/MessageFixtures.h"
 #include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
@@ -90,6 +90,11 @@ const ViewCase kCases[] = {
      "Content-Transfer-Encoding: quoted-printable\n\n1+1=2 and a=Zb, caf=C3=A9\n--M--\n",
      {"Hi", "world", kSeparator, std::string("a\0b", 3), kSeparator, "1+1=2 and a=Zb, café"},
      {}},
+    {"a text that shows no line adds no separator",
+     "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/html\n\n<div></div>\n"
+     "--M\nContent-Type: text/plain\n\nafter\n--M--\n",
+     {"after"},
+     {}},
     {"a bare \"--\" line does not split a single-part text",
      "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\nabove\n--\nbelow\n",
      {"above", "--", "below"},
@@ -115,7 +120,8 @@ Attachments AttachmentsOf(const TIdMessage& message) {
   Attachments found;
   for (int i = 0; i < message.Parts.Count(); ++i)
     if (const auto* attachment = message.Parts.ItemAs<TIdAttachment>(i))
-      found.emplace_back(AttachmentNameText(*attachment), ReadFileBytes(attachment->SavedFilePath));
+      found.emplace_back(AttachmentNameText(*attachment),
+                         attachment->InFile() ? ReadFileBytes(attachment->SavedFilePath) : attachment->Content);
   return found;
 }
 
@@ -156,6 +162,24 @@ TEST(WholeMessageView, FetchedOverPop3) {
   }
   pop3.CloseSession();
   EXPECT_EQ("", server.Finish());
+}
+
+// A preamble too long to be held in memory becomes a text part of its own
+// (in a file) before the first part: the parts of a multipart that part
+// opens still belong to it, so one alternative is shown, and no preamble.
+TEST(WholeMessageView, LongPreambleBeforeANestedMultipart) {
+  ScopedTempDir temp;
+  const std::string path = temp.Path() + "preamble.eml";
+  std::string preamble;
+  for (int i = 0; i < 20000; ++i) preamble += "preamble line\n";
+  std::ofstream(path, std::ios::binary)
+      << "Content-Type: multipart/mixed; boundary=M\n\n" << preamble
+      << "--M\nContent-Type: multipart/alternative; boundary=A\n\n--A\nContent-Type: text/plain\n\nplain\n"
+         "--A\nContent-Type: text/html\n\n<p>html</p>\n--A--\n--M\nContent-Type: text/plain\n\nafter\n--M--\n";
+  TIdMessage message;
+  ReadMessageFile(path, message);
+  ASSERT_FALSE(message.Parts.ItemAs<TIdText>(0)->SavedFilePath.empty());  // the preamble, in a file
+  EXPECT_EQ((Lines{"plain", kSeparator, "after"}), MessageTextLines(message));
 }
 
 // A multipart/digest part without a Content-Type is a message.

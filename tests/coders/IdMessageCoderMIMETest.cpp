@@ -9,6 +9,7 @@
 
 #include "coders/IdCoderMIME.h"
 #include "message/IdMessage.h"
+#include "support/MessageFixtures.h"
 #include "tests/coders/DecoderTestUtil.h"
 
 namespace {
@@ -208,6 +209,39 @@ TEST(IdMessageDecoderMIME, BodyEndsAtBoundaryLines) {
   }
 }
 
+// The CR LF before a boundary line belongs to that line, not to an
+// attachment read line by line; a line break the content itself encodes is
+// content, also as the very last bytes.
+TEST(IdMessageDecoderMIME, AttachmentEndsWithItsLastLineNotTheBoundarysLineBreak) {
+  const std::string longLine(kContentPieceBytes + 10, 'x');
+  struct Case {
+    const char* name;
+    const char* transfer;
+    std::string source;  // up to the closing line
+    std::string bytes;
+  } cases[] = {
+      {"unencoded", "", "abc\r\n", "abc"},
+      {"unencoded, an empty last line", "", "abc\r\n\r\n", "abc\r\n"},
+      {"quoted-printable", "quoted-printable", "abc\r\n", "abc"},
+      {"quoted-printable, soft break last", "quoted-printable", "abc=\r\n", "abc"},
+      {"quoted-printable, encoded CR LF last", "quoted-printable", "abc=0D=0A=\r\n", "abc\r\n"},
+      {"quoted-printable, encoded CR last", "quoted-printable", "abc=0D=\r\n", "abc\r"},
+      {"quoted-printable, encoded CR LF and a line break", "quoted-printable", "abc=0D=0A\r\n", "abc\r\n"},
+      {"quoted-printable, a long line ending in an encoded CR LF", "quoted-printable", longLine + "=0D=0A=\r\n",
+       longLine + "\r\n"},
+      {"base64 of the same bytes", "base64", "YWJjDQo=\r\n", "abc\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage message;
+    message.MIMEBoundary.PushBoundary("B1");
+    auto decoder = DecoderOver(message, c.source + "--B1--\r\n");
+    decoder->PartKind = pkAttachment;
+    if (*c.transfer) decoder->Headers.Add(std::string("Content-Transfer-Encoding=") + c.transfer);
+    EXPECT_EQ(Hex(c.bytes), Hex(ReadBody(*decoder).bytes));
+  }
+}
+
 TEST(IdMessageDecoderMIME, NoDashLineEndsASinglePartBody) {
   TIdMessage message;  // no boundary: the single part runs to the end of the message
   message.ContentTransferEncoding = "base64";
@@ -254,20 +288,6 @@ TEST(IdBase64BodyDecoder, LineBreaksAnywhereGiveTheSameBytes) {
   }
 }
 
-// data in Base64, all in one line.
-std::string Base64OneLine(const std::string& data) {
-  std::string line;
-  for (std::size_t i = 0; i < data.size(); i += 3) {
-    const unsigned v = static_cast<unsigned char>(data[i]) << 16 |
-                       (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
-                       (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
-    for (int k = 0; k < 4; ++k) line += Base64Alphabet[(v >> (18 - 6 * k)) & 63];
-  }
-  const std::size_t rest = data.size() % 3;
-  if (rest != 0) line.replace(line.size() - (3 - rest), 3 - rest, 3 - rest, '=');
-  return line;
-}
-
 TEST(IdBase64BodyDecoder, CleanAndUncleanLines) {
   std::string data;
   for (int i = 0; i < 10000; ++i) data += static_cast<char>(i * 13 + 1);
@@ -276,7 +296,7 @@ TEST(IdBase64BodyDecoder, CleanAndUncleanLines) {
     std::vector<std::string> lines;
     std::string bytes;
   } cases[] = {
-      {"one line longer than the buffer", {Base64OneLine(data)}, data},
+      {"one line longer than the buffer", {Base64Of(data)}, data},
       {"clean lines", {"QUJD", "REVG"}, "ABCDEF"},
       {"clean line, then one with a stray character", {"QUJD", "RE!VG"}, "ABCDEF"},
       {"stray character, then a clean line", {"QU*JD", "REVG"}, "ABCDEF"},

@@ -58,7 +58,7 @@ TEST_F(DovecotSession, PipelinedListingEqualsOneMessageAtATime) {
     oneAtATime.push_back(std::to_string(pop3.MessageSize(number)) + "\n" + message.RawHeaders.Text() + message.Subject);
   }
   std::vector<std::string> listed;
-  for (const std::size_t window : {TIdListingOptions::kDefaultWindowBytes, std::size_t{20}}) {
+  for (const std::size_t window : {TIdListingOptions::kMinWindowBytes, std::size_t{20}}) {
     SCOPED_TRACE(window);
     listed.clear();
     ListMailbox(pop3, message, count, {true, window}, [&](const TIdListedMessage& row) {

@@ -122,7 +122,7 @@ TEST_F(DovecotSamples, EveryAttachmentArrivesByteForByte) {
     for (std::size_t a = 0; a < attachments.size(); ++a) {
       SCOPED_TRACE(entry.attachments[a].name);
       EXPECT_EQ(entry.attachments[a].name, attachments[a]->SuggestedName);
-      const std::string bytes = ReadFileBytes(attachments[a]->SavedFilePath);
+      const std::string bytes = AttachmentBytes(*attachments[a]);
       EXPECT_EQ(entry.attachments[a].size, static_cast<long long>(bytes.size()));
       EXPECT_EQ(entry.attachments[a].sha256, Sha256Hex(bytes));
     }

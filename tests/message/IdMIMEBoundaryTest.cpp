@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 
 namespace {
@@ -71,6 +74,21 @@ TEST(IdMIMEBoundary, DepthAndLongestFollowPushAndPop) {
   stack.ClearBoundaries();
   EXPECT_EQ(stack.DepthOf("X"), -1);
   EXPECT_EQ(stack.LongestBoundary(), 0u);
+}
+
+// A boundary longer than kMaxBoundaryBytes, and a level past kMaxPartDepth,
+// are refused: they delimit nothing.
+TEST(IdMIMEBoundary, PushStopsAtTheLimits) {
+  TIdMIMEBoundary stack;
+  EXPECT_FALSE(stack.PushBoundary(std::string(kMaxBoundaryBytes + 1, 'B')));
+  EXPECT_EQ(stack.Count(), 0);
+  EXPECT_TRUE(stack.PushBoundary(std::string(kMaxBoundaryBytes, 'B')));
+  for (int level = 1; level < kMaxPartDepth; ++level) EXPECT_TRUE(stack.PushBoundary("L" + std::to_string(level)));
+  EXPECT_EQ(stack.Count(), kMaxPartDepth);
+  EXPECT_FALSE(stack.PushBoundary("ONE-MORE"));
+  EXPECT_EQ(stack.CurrentBoundary(), "L" + std::to_string(kMaxPartDepth - 1));
+  stack.PopBoundary();
+  EXPECT_TRUE(stack.PushBoundary("ONE-MORE")) << "a level closed makes room";
 }
 
 TEST(IdMIMEBoundary, PopOnEmptyStackRaisesListError) {

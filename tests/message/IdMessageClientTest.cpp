@@ -18,6 +18,26 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+constexpr std::size_t kPartBytes = static_cast<std::size_t>(kPartMemoryBytes);
+constexpr std::size_t kLargeAttachment = 3 * kPartBytes;
+
+// size bytes of every value.
+std::string AttachmentContent(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+// A text part, then an attachment of AttachmentContent(size) in Base64.
+std::string MessageWithAttachment(std::size_t size) {
+  const std::string oneLine = Base64Of(AttachmentContent(size));
+  std::string encoded;
+  for (std::size_t at = 0; at < oneLine.size(); at += 76) encoded += oneLine.substr(at, 76) + "\r\n";
+  return "Subject: a file\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\ntext\r\n--b\r\n"
+         "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+         encoded + "--b--\r\n";
+}
+
 Lines LinesOf(const TStrings& strings) { return strings.Lines(); }
 
 // What one part of a received message should be.
@@ -57,10 +77,9 @@ protected:
       const auto* attachment = message.Parts.ItemAs<TIdAttachment>(static_cast<int>(i));
       ASSERT_NE(nullptr, attachment);
       EXPECT_EQ(want.fileName, attachment->SuggestedName);
-      EXPECT_EQ(0u, attachment->SavedFilePath.rfind(temp.Path() + "Mai", 0)) << attachment->SavedFilePath;
-      EXPECT_EQ(".TMP", attachment->SavedFilePath.substr(attachment->SavedFilePath.size() - 4));
       const std::string expected = want.bytesFile.empty() ? want.bytes : ReadTestData("messages/" + want.bytesFile);
-      EXPECT_EQ(expected, ReadFileBytes(attachment->SavedFilePath));
+      EXPECT_EQ(expected, AttachmentBytes(*attachment));
+      EXPECT_FALSE(attachment->InFile()) << "a small attachment stays in memory";
     }
   }
 
@@ -231,32 +250,66 @@ TEST_F(Reception, EndOfMessageInsideAPartHeaderIsACut) {
 }
 
 TEST_F(Reception, ConnectionLostInsideAnAttachment) {
-  const std::string reply = Pop3Lines(ReadTestData("messages/mixed.eml"));
-  const std::size_t cut = reply.find("--=_b1--");
-  EXPECT_THROW(Receive(reply.substr(0, cut - 10)), EIdConnClosedGracefully);
-  ASSERT_EQ(1, message.Parts.Count()) << "only the complete text part";
-  EXPECT_NE(nullptr, message.Parts.ItemAs<TIdText>(0));
-  EXPECT_EQ(1, temp.FileCount()) << "the file of the broken attachment stays";
-  EXPECT_EQ(0, client.WorkNesting(wmRead));
+  struct Case {
+    const char* name;
+    std::string reply;
+    int files;
+  };
+  const std::string small = Pop3Lines(ReadTestData("messages/mixed.eml"));
+  const std::string large = Pop3Lines(MessageWithAttachment(kLargeAttachment));
+  const Case cases[] = {
+      {"held in memory", small.substr(0, small.find("--=_b1--") - 10), 0},
+      {"in a file: the file stays", large.substr(0, large.find("--b--") - 10), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    message.ClearMessage();
+    EXPECT_THROW(Receive(c.reply), EIdConnClosedGracefully);
+    ASSERT_EQ(1, message.Parts.Count()) << "only the complete text part";
+    EXPECT_NE(nullptr, message.Parts.ItemAs<TIdText>(0));
+    EXPECT_EQ(c.files, temp.FileCount());
+    EXPECT_EQ(0, client.WorkNesting(wmRead));
+  }
 }
 
-TEST_F(Reception, AttachmentFilesStayAfterTheMessageIsCleared) {
-  ReceiveFile("uuencode.eml");
-  const std::string first = message.Parts.ItemAs<TIdAttachment>(0)->SavedFilePath;
-  message.ClearMessage();
-  TIdMessageClient second;
-  OpenOverMemory(second, Pop3Lines(ReadTestData("messages/uuencode.eml")));
-  ASSERT_EQ("", second.ReadMessageHeader(message, ""));
-  second.ReadMessageBody(message, ".");
-  EXPECT_EQ(4, temp.FileCount());
-  EXPECT_EQ(ReadTestData("messages/uu-long.bin"), ReadFileBytes(first));
-  EXPECT_NE(first, message.Parts.ItemAs<TIdAttachment>(0)->SavedFilePath);
+// An attachment is held in memory up to kPartMemoryBytes; one byte more and
+// it goes on in a new temporary file, which outlives the message.
+TEST_F(Reception, AttachmentsInMemoryAndInFiles) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kPartBytes, kPartBytes + 1, kLargeAttachment}) {
+    SCOPED_TRACE(size);
+    message.ClearMessage();
+    ASSERT_EQ("", Receive(Pop3Lines(MessageWithAttachment(size))));
+    ASSERT_EQ(2, message.Parts.Count());
+    const auto* attachment = message.Parts.ItemAs<TIdAttachment>(1);
+    ASSERT_NE(nullptr, attachment);
+    EXPECT_EQ(AttachmentContent(size), AttachmentBytes(*attachment));
+    EXPECT_EQ(static_cast<std::int64_t>(size), attachment->ContentSize());
+    ASSERT_EQ(size > kPartBytes, attachment->InFile());
+    if (!attachment->InFile()) continue;
+    const std::string path = attachment->SavedFilePath;
+    EXPECT_EQ(0u, path.rfind(temp.Path() + "Mai", 0)) << path;
+    EXPECT_EQ(".TMP", path.substr(path.size() - 4));
+    message.ClearMessage();
+    EXPECT_EQ(AttachmentContent(size), ReadFileBytes(path)) << "the file stays";
+  }
+}
+
+TEST_F(Reception, AttachmentStoredInAFileOnDemand) {
+  ASSERT_EQ("", Receive(Pop3Lines(MessageWithAttachment(3))));
+  auto* attachment = message.Parts.ItemAs<TIdAttachment>(1);
+  ASSERT_NE(nullptr, attachment);
+  EXPECT_EQ(0, temp.FileCount());
+  const std::string path = attachment->StoreInFile();
+  EXPECT_EQ(path, attachment->StoreInFile()) << "once";
+  EXPECT_TRUE(attachment->InFile());
+  EXPECT_EQ(AttachmentContent(3), ReadFileBytes(path));
+  EXPECT_EQ(1, temp.FileCount());
 }
 
 TEST_F(Reception, TemporaryFileThatCannotBeCreated) {
   ::setenv("TMPDIR", (temp.Path() + "missing").c_str(), 1);
   try {
-    ReceiveFile("mixed.eml");
+    Receive(Pop3Lines(MessageWithAttachment(kLargeAttachment)));
     FAIL() << "no error";
   } catch (const EFCreateError& e) {
     const std::string text = e.what();
@@ -277,7 +330,7 @@ TEST_F(Reception, ReceivesInPiecesOfAnySize) {
     fresh.ReadMessageBody(received, ".");
     ASSERT_EQ(4, received.Parts.Count());
     EXPECT_EQ(ReadTestData("messages/nested-image.bin"),
-              ReadFileBytes(received.Parts.ItemAs<TIdAttachment>(3)->SavedFilePath));
+              AttachmentBytes(*received.Parts.ItemAs<TIdAttachment>(3)));
   }
 }
 

@@ -126,6 +126,8 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       {"Big5", "big5", "\xA4\xA4\xA4\xE5" "a\xA5\xF3", "中文a件"},
       {"UTF-8 with a bad byte", "utf-8", "\xE4\xB8\xAD\xFFx\xF0\x9F\x98\x80", "中\xEF\xBF\xBDx😀"},
       {"ISO-2022-JP shifts", "iso-2022-jp", "\x1B$BF|K\x5C\x1B(Ba", "日本a"},
+      {"ISO-2022-JP vendor row and half-width katakana", "iso-2022-jp", "\x1B$B-b\x1B(B1\x1B(I1\x1B(B", "№1ｱ"},
+      {"ISO-2022-JP cut in its last character", "iso-2022-jp", "\x1B$B$", "\xEF\xBF\xBD"},
       {"GB18030 four-byte character", "gb18030", "\x95" "2\x82" "6", "𠀀"},
       {"a cut character at the end", "big5", "ab\xA4", "ab\xEF\xBF\xBD"},
       {"an unknown charset is read as UTF-8", "x-unheard-of", "\xC3\xA4\xFF", "ä\xEF\xBF\xBD"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
@@ -131,7 +132,7 @@ TEST_F(HostileMessage, HundredThousandEmptyLines) {
       ASSERT_EQ(1, message.Parts.Count());
       const auto* part = message.Parts.ItemAs<TIdAttachment>(0);
       ASSERT_NE(nullptr, part);
-      EXPECT_EQ(c.attachment, ReadFileBytes(part->SavedFilePath));
+      EXPECT_EQ(c.attachment, AttachmentBytes(*part));
     }
     if (c.textLines >= 0) {
       ASSERT_EQ(1, message.Parts.Count());
@@ -150,9 +151,11 @@ TEST_F(HostileMessage, HundredThousandEmptyLines) {
 }
 
 // Every part's header opens a further multipart, 10 000 deep; the innermost
-// is text. Each level is a preamble (a text part) and one boundary on the
-// stack; the closing lines of the outer levels come after the innermost
-// part has ended, at the message level, so they are body lines.
+// is text. Each level down to kMaxPartDepth is a preamble (a text part) and
+// one boundary on the stack; the part that would open one level more is a
+// single text part holding all the levels inside it, and the message says it
+// reached a limit. The outer closing lines come at the message level, so
+// they are body lines.
 TEST_F(HostileMessage, PartsNestedTenThousandDeep) {
   constexpr int kDepth = 10000;
   std::string message_text = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
@@ -166,15 +169,18 @@ TEST_F(HostileMessage, PartsNestedTenThousandDeep) {
   ScriptedPop3Server server(RetrSession("+OK\r\n" + Pop3Lines(message_text)));
   Open(server);
   ASSERT_TRUE(pop3.FetchMessage(1, message));
-  ASSERT_EQ(kDepth, message.Parts.Count());
-  const auto* innermost = message.Parts.ItemAs<TIdText>(kDepth - 1);
-  ASSERT_NE(nullptr, innermost);
-  ASSERT_EQ(1, innermost->TextLines.Count());
-  EXPECT_EQ("innermost", innermost->TextLines[0]);
-  ASSERT_EQ(kDepth - 1, message.Body.Count());
-  EXPECT_EQ("--b" + std::to_string(kDepth - 2) + "--", message.Body[0]);
-  EXPECT_EQ("--b0--", message.Body[kDepth - 2]);
-  EXPECT_EQ(kDepth - 1, message.MIMEBoundary.Count()) << "only the innermost boundary was closed as a part";
+  EXPECT_TRUE(message.LimitReached);
+  ASSERT_EQ(kMaxPartDepth, message.Parts.Count());
+  const auto* deepest = message.Parts.ItemAs<TIdText>(kMaxPartDepth - 1);
+  ASSERT_NE(nullptr, deepest);
+  std::string text;
+  for (const std::string& line : deepest->TextLines) text += line + "\n";
+  if (!deepest->SavedFilePath.empty()) ReadTextFileLines(deepest->SavedFilePath, [&](std::string_view run) { text += run; });
+  EXPECT_EQ(0u, text.find("--b" + std::to_string(kMaxPartDepth) + "\n")) << "the inner levels are its content";
+  EXPECT_NE(std::string::npos, text.find("\ninnermost\n"));
+  ASSERT_EQ(kMaxPartDepth - 1, message.Body.Count());
+  EXPECT_EQ("--b" + std::to_string(kMaxPartDepth - 2) + "--", message.Body[0]);
+  EXPECT_EQ("--b0--", message.Body[kMaxPartDepth - 2]);
   ExpectNextFetchWorks();
   pop3.CloseSession();
   EXPECT_EQ("", server.Finish());
@@ -225,12 +231,13 @@ TEST_F(HostileMessage, AttachmentNameOfHundredThousandBytes) {
     message.ClearMessage();
     ASSERT_TRUE(pop3.FetchMessage(1, message));
     ASSERT_EQ(1, message.Parts.Count());
-    const auto* part = message.Parts.ItemAs<TIdAttachment>(0);
+    auto* part = message.Parts.ItemAs<TIdAttachment>(0);
     ASSERT_NE(nullptr, part);
     EXPECT_EQ(c.expected.size(), part->SuggestedName.size());
     EXPECT_TRUE(c.expected == part->SuggestedName);
+    EXPECT_EQ("ABC", AttachmentBytes(*part));
+    EXPECT_EQ(0u, part->StoreInFile().rfind(temp.Path(), 0)) << "the name never makes the path";
     EXPECT_EQ("ABC", ReadFileBytes(part->SavedFilePath));
-    EXPECT_EQ(0u, part->SavedFilePath.rfind(temp.Path(), 0)) << "the name never makes the path";
     ExpectNextFetchWorks();
     pop3.CloseSession();
     EXPECT_EQ("", server.Finish());

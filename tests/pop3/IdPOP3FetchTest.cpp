@@ -61,7 +61,7 @@ TEST_F(Fetching, HeaderWithTopAndMessageWithRetr) {
   EXPECT_EQ(headerLines, message.RawHeaders.Count());
   ASSERT_EQ(2, message.Parts.Count());
   EXPECT_EQ(ReadTestData("messages/mixed-data.bin"),
-            ReadFileBytes(message.Parts.ItemAs<TIdAttachment>(1)->SavedFilePath));
+            AttachmentBytes(*message.Parts.ItemAs<TIdAttachment>(1)));
   EXPECT_EQ(2, pop3.CountMessages()) << "the connection is in step after the fetches";
   pop3.CloseSession();
   EXPECT_EQ("", server.Finish());

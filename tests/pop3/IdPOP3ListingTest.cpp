@@ -211,6 +211,21 @@ TEST_F(Listing, SessionFailuresEndTheListingAndReconnectingWorks) {
   }
 }
 
+// The window grows with the mailbox between its two bounds.
+TEST(ListingWindow, GrowsWithTheMailboxWithinItsBounds) {
+  using O = TIdListingOptions;
+  const std::size_t perMessage = O::kWindowBytesPerMessage;
+  const std::pair<int, std::size_t> cases[] = {
+      {0, O::kMinWindowBytes},
+      {static_cast<int>(O::kMinWindowBytes / perMessage), O::kMinWindowBytes},
+      {static_cast<int>(O::kMinWindowBytes / perMessage) + 1, O::kMinWindowBytes + perMessage},
+      {static_cast<int>(O::kMaxWindowBytes / perMessage), O::kMaxWindowBytes},
+      {static_cast<int>(O::kMaxWindowBytes / perMessage) + 1, O::kMaxWindowBytes},
+      {10000000, O::kMaxWindowBytes},
+  };
+  for (const auto& [count, window] : cases) EXPECT_EQ(window, O::WindowFor(count)) << count;
+}
+
 // A server that reads no command until the whole window has arrived still
 // gets its answers read: the client sends all that fits before it waits.
 TEST_F(Listing, TheWholeWindowGoesOutBeforeTheFirstAnswer) {
@@ -218,7 +233,7 @@ TEST_F(Listing, TheWholeWindowGoesOutBeforeTheFirstAnswer) {
   Pop3Script steps = {Expect("LIST")};
   std::size_t bytes = 6;
   int sent = 0;
-  while (sent < kCount && bytes + Top(sent + 1).size() + 2 <= TIdListingOptions::kDefaultWindowBytes) {
+  while (sent < kCount && bytes + Top(sent + 1).size() + 2 <= TIdListingOptions::WindowFor(kCount)) {
     bytes += Top(++sent).size() + 2;
     steps.push_back(Expect(Top(sent)));
   }

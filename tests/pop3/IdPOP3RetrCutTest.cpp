@@ -44,7 +44,7 @@ void ExpectWholeMessage(TIdPOP3& pop3) {
   ASSERT_EQ(2, message.Parts.Count());
   const auto* attachment = message.Parts.ItemAs<TIdAttachment>(1);
   ASSERT_NE(nullptr, attachment);
-  EXPECT_EQ(ReadTestData("messages/mixed-data.bin"), ReadFileBytes(attachment->SavedFilePath));
+  EXPECT_EQ(ReadTestData("messages/mixed-data.bin"), AttachmentBytes(*attachment));
 }
 
 TEST(Pop3RetrCut, EveryCutFailsCleanlyAndTheNextFetchWorks) {

@@ -32,22 +32,6 @@ std::string Pattern(std::size_t size, char seed) {
   return text;
 }
 
-// RFC 4648 Base64 of bytes, on one line.
-std::string Base64Of(const std::string& bytes) {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[(group >> 18) & 63];
-    out += alphabet[(group >> 12) & 63];
-    out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-  }
-  return out;
-}
-
 // The text of the message outside attachments, each line followed by LF:
 // its body lines, then its text parts, held as lines or in a file (a large
 // plain body moves into a text part of its own).
@@ -67,7 +51,7 @@ const auto BodyOf = TextOf;
 
 std::string AttachmentOf(const TIdMessage& message) {
   for (int i = 0; i < message.Parts.Count(); ++i)
-    if (const auto* part = message.Parts.ItemAs<TIdAttachment>(i)) return ReadFileBytes(part->SavedFilePath);
+    if (const auto* part = message.Parts.ItemAs<TIdAttachment>(i)) return AttachmentBytes(*part);
   return "(no attachment)";
 }
 
@@ -137,7 +121,7 @@ std::vector<Case> LongLineCases() {
                              "content"),
                    [](const TIdMessage& m) {
                      const auto* part = m.Parts.Count() == 1 ? m.Parts.ItemAs<TIdAttachment>(0) : nullptr;
-                     return part ? part->SuggestedName + "|" + ReadFileBytes(part->SavedFilePath) : "?";
+                     return part ? part->SuggestedName + "|" + AttachmentBytes(*part) : "?";
                    },
                    "f.txt|content"});  // the line break before the boundary is not content
   return cases;

@@ -90,7 +90,7 @@ void ExpectRead(const Fixture& f, const TIdMessage& message) {
     const auto* attachment = message.Parts.ItemAs<TIdAttachment>(static_cast<int>(i));
     ASSERT_NE(nullptr, attachment);
     EXPECT_EQ(want.name, attachment->SuggestedNameUtf8);
-    EXPECT_EQ(want.bytes, ReadFileBytes(attachment->SavedFilePath));
+    EXPECT_EQ(want.bytes, AttachmentBytes(*attachment));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "message/IdMessageParts.h"
+
 ScopedTempDir::ScopedTempDir() {
   if (const char* old = std::getenv("TMPDIR")) {
     hadTmpDir_ = true;
@@ -53,4 +55,24 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// RFC 4648 Base64 of bytes, on one line.
+std::string Base64Of(std::string_view bytes) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += alphabet[(group >> 18) & 63];
+    out += alphabet[(group >> 12) & 63];
+    out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+  }
+  return out;
+}
+
+std::string AttachmentBytes(const TIdAttachment& attachment) {
+  return attachment.InFile() ? ReadFileBytes(attachment.SavedFilePath) : attachment.Content;
 }

@@ -33,3 +33,10 @@ std::string Pop3Lines(std::string_view message);
 
 // The bytes of a file (empty when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
+
+// RFC 4648 Base64 of bytes, on one line.
+std::string Base64Of(std::string_view bytes);
+
+class TIdAttachment;
+// The decoded bytes of an attachment, held in memory or in its file.
+std::string AttachmentBytes(const TIdAttachment& attachment);

@@ -1,6 +1,6 @@
 // A message file served as a POP3 server sends a message: dot-stuffed, with
 // the "." line at the end, read in pieces of any size.
-#include "app/cli/MessageFileHandler.h"
+#include "store/IdMessageFileHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 // Everything the handler serves, received size bytes at a time.
 std::string ServeAll(const std::string& path, int size) {
-  TMessageFileHandler handler(path);
+  TIdMessageFileHandler handler(path);
   handler.Open();
   std::string served;
   std::string buffer(static_cast<std::size_t>(size), '\0');
@@ -46,16 +46,16 @@ TEST(MessageFileHandler, StuffsDotsAndEndsWithTheDotLine) {
 
 TEST(MessageFileHandler, LinesLongerThanOneReadBlockAreStuffedAcrossBlocks) {
   // A dot line begins exactly where the handler's file block ends.
-  std::string file(TMessageFileHandler::kReadBlockSize - 1, 'x');
+  std::string file(TIdMessageFileHandler::kReadBlockSize - 1, 'x');
   file += "\n.\n";
-  std::string served(TMessageFileHandler::kReadBlockSize - 1, 'x');
+  std::string served(TIdMessageFileHandler::kReadBlockSize - 1, 'x');
   served += "\n..\n.\r\n";
   TTempDir temp;
   EXPECT_EQ(served, ServeAll(WriteTempFile(temp.Path(), file), 1000));
 }
 
 TEST(MessageFileHandler, MissingFileRaises) {
-  EXPECT_THROW(TMessageFileHandler("/nonexistent/file.eml"), EIdException);
+  EXPECT_THROW(TIdMessageFileHandler("/nonexistent/file.eml"), EIdException);
 }
 
 }  // namespace

@@ -1,21 +1,20 @@
-#include "app/cli/MessageFileHandler.h"
+#include "store/IdMessageFileHandler.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "app/cli/CliTexts.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 
-TMessageFileHandler::TMessageFileHandler(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-  if (file_ == nullptr) throw EIdException(Format(CliText::CannotRead, path.c_str(), std::strerror(errno)));
+TIdMessageFileHandler::TIdMessageFileHandler(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+  if (file_ == nullptr) throw EIdException(Format(RSIdText::CannotReadFile, path.c_str(), std::strerror(errno)));
 }
 
-TMessageFileHandler::~TMessageFileHandler() { std::fclose(file_); }
+TIdMessageFileHandler::~TIdMessageFileHandler() { std::fclose(file_); }
 
-void TMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
+void TIdMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
   // Only a "." at a line start needs a second one: copy the runs between them.
   std::size_t copied = 0;
   for (std::size_t i = 0; i < size; ++i) {
@@ -32,7 +31,7 @@ void TMessageFileHandler::StuffBlock(const char* data, std::size_t size) {
   if (size > 0) atLineStart_ = data[size - 1] == '\n';
 }
 
-bool TMessageFileHandler::ReadBlock() {
+bool TIdMessageFileHandler::ReadBlock() {
   char block[kReadBlockSize];
   const std::size_t got = std::fread(block, 1, sizeof block, file_);
   if (got == 0) return false;
@@ -42,7 +41,7 @@ bool TMessageFileHandler::ReadBlock() {
   return true;
 }
 
-int TMessageFileHandler::Recv(void* buffer, int size) {
+int TIdMessageFileHandler::Recv(void* buffer, int size) {
   if (!open_) throw EIdClosedSocket(RSIdText::StatusDisconnected);
   if (taken_ == pending_.size() && !ended_ && !ReadBlock()) {
     pending_ = atLineStart_ ? ".\r\n" : "\r\n.\r\n";

@@ -9,13 +9,13 @@
 
 #include "platform/IdIOHandler.h"
 
-class TMessageFileHandler : public TIdIOHandler {
+class TIdMessageFileHandler : public TIdIOHandler {
 public:
   static constexpr std::size_t kReadBlockSize = 1 << 16;
 
   // Opens the file; raises EIdException "Cannot read "%s": %s" when it cannot.
-  explicit TMessageFileHandler(const std::string& path);
-  ~TMessageFileHandler() override;
+  explicit TIdMessageFileHandler(const std::string& path);
+  ~TIdMessageFileHandler() override;
 
   void Open() override { open_ = true; }
   void ConnectTo(const TIdConnectTarget&, int) override { open_ = true; }

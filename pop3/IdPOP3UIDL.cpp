@@ -1,0 +1,55 @@
+#include "pop3/IdPOP3UIDL.h"
+
+#include <unordered_set>
+
+#include "headers/IdGlobal.h"
+
+namespace {
+
+// "n id" (the multi-line form's line, or the single-line reply's text).
+bool ParseUIDLLine(const std::string& line, int& number, std::string& id) {
+  std::string rest = Trim(line);
+  const std::string numberText = TakeUntil(rest, " ", true);
+  if (numberText.empty() || numberText.find_first_not_of("0123456789") != std::string::npos ||
+      numberText.size() > 9)
+    return false;
+  number = IntOrDefault(numberText, 0);
+  id = Trim(rest);
+  return number > 0 && IsUniqueId(id);
+}
+
+}  // namespace
+
+bool IsUniqueId(std::string_view text) {
+  if (text.empty() || text.size() > kMaxUniqueIdLength) return false;
+  for (const char c : text)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count) {
+  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) return std::nullopt;
+  TIdUniqueIds ids;
+  std::unordered_set<int> repeated;
+  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
+    int number = 0;
+    std::string id;
+    if (!ParseUIDLLine(line, number, id) || number > count) continue;
+    if (!ids.emplace(number, std::move(id)).second) repeated.insert(number);
+  }
+  for (const int number : repeated) ids.erase(number);
+  // An id given to two messages names neither.
+  std::unordered_map<std::string, int> uses;
+  for (const auto& [number, id] : ids) ++uses[id];
+  std::erase_if(ids, [&uses](const auto& entry) { return uses[entry.second] > 1; });
+  return ids;
+}
+
+std::string UniqueIdOf(TIdPOP3& pop3, int number) {
+  pop3.WriteLine("UIDL " + std::to_string(number));
+  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) return {};
+  int answered = 0;
+  std::string id;
+  if (!ParseUIDLLine(pop3.LastReply().Text().Text(), answered, id) || answered != number) return {};
+  return id;
+}

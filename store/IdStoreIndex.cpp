@@ -1,0 +1,198 @@
+#include "store/IdStoreIndex.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
+
+namespace {
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE messages("
+    " uidl TEXT PRIMARY KEY NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " number INTEGER NOT NULL,"
+    " gone INTEGER NOT NULL DEFAULT 0,"
+    " header BLOB NOT NULL,"
+    " row_header BLOB NOT NULL,"
+    " file TEXT NOT NULL DEFAULT '',"
+    " maildir TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX messages_order ON messages(gone, number);";
+
+constexpr const char* kColumns = "uidl, size, number, gone, row_header, file, maildir";
+
+TIdStoredMessage MessageAt(const TIdSqlStatement& row) {
+  TIdStoredMessage message;
+  message.UniqueId = row.Text(0);
+  message.Size = row.Integer(1);
+  message.Number = static_cast<int>(row.Integer(2));
+  message.Gone = row.Integer(3) != 0;
+  message.RowHeader = row.Text(4);
+  message.File = row.Text(5);
+  message.Maildir = row.Text(6);
+  return message;
+}
+
+// The index file exists with mode 0600 before SQLite opens it (SQLite gives
+// its journal files the database file's mode).
+void CreatePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw EFCreateError(Format(RSIdText::FCreateError, path.c_str(), std::strerror(errno)));
+  close(fd);
+}
+
+std::int64_t Pragma(TIdSqlite& db, const char* sql) {
+  TIdSqlStatement statement(db, sql);
+  return statement.Step() ? statement.Integer(0) : 0;
+}
+
+bool StartsWithField(const std::string& line, std::string_view name) {
+  return line.size() > name.size() && line[name.size()] == ':' && SameText(line.substr(0, name.size()), name);
+}
+
+}  // namespace
+
+TIdStoreIndex::TIdStoreIndex(const std::string& path) {
+  CreatePrivateFile(path);
+  db_ = std::make_unique<TIdSqlite>(path);
+  CheckSchema();
+  // With WAL, NORMAL keeps the index whole through any crash; a power cut may
+  // lose the last writes, which the next listing makes again.
+  db_->Execute("PRAGMA synchronous=NORMAL");
+}
+
+TIdStoreIndex::~TIdStoreIndex() = default;
+
+void TIdStoreIndex::CheckSchema() {
+  // Reading the header page first: a file that is no database fails here.
+  const std::int64_t application = Pragma(*db_, "PRAGMA application_id");
+  const std::int64_t version = Pragma(*db_, "PRAGMA user_version");
+  if (application == 0 && version == 0 && Pragma(*db_, "SELECT count(*) FROM sqlite_master") == 0) {
+    CreateSchema();
+    return;
+  }
+  if (application != kApplicationId) throw EIdStoreError("not an index of this program", true);
+  if (version != kSchemaVersion) throw EIdStoreError("index version " + std::to_string(version) + " unknown", true);
+  TIdSqlStatement check(*db_, "PRAGMA quick_check");
+  if (!check.Step() || check.Text(0) != "ok") throw EIdStoreError("index damaged", true);
+}
+
+void TIdStoreIndex::CreateSchema() {
+  db_->Execute("PRAGMA journal_mode=WAL");
+  TIdSqlTransaction transaction(*db_);
+  // Another process may have created it while this one waited for the lock.
+  if (Pragma(*db_, "PRAGMA user_version") == kSchemaVersion) return;
+  db_->Execute(kCreateSchema);
+  db_->Execute(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+  db_->Execute(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+  transaction.Commit();
+}
+
+std::unordered_map<std::string, TIdStoredMessage> TIdStoreIndex::ByUniqueId() {
+  std::unordered_map<std::string, TIdStoredMessage> all;
+  TIdSqlStatement rows(*db_, (std::string("SELECT ") + kColumns + " FROM messages").c_str());
+  while (rows.Step()) {
+    TIdStoredMessage message = MessageAt(rows);
+    std::string key = message.UniqueId;
+    all.emplace(std::move(key), std::move(message));
+  }
+  return all;
+}
+
+std::vector<TIdStoredMessage> TIdStoreIndex::InListOrder() {
+  std::vector<TIdStoredMessage> all;
+  TIdSqlStatement rows(*db_,
+                       (std::string("SELECT ") + kColumns + " FROM messages ORDER BY gone, number, rowid").c_str());
+  while (rows.Step()) all.push_back(MessageAt(rows));
+  return all;
+}
+
+TIdSqlStatement& TIdStoreIndex::Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql) {
+  if (!statement) statement = std::make_unique<TIdSqlStatement>(*db_, sql);
+  return *statement;
+}
+
+std::optional<TIdStoredMessage> TIdStoreIndex::Find(const std::string& uniqueId) {
+  static const std::string sql = std::string("SELECT ") + kColumns + " FROM messages WHERE uidl = ?1";
+  TIdSqlStatement& row = Prepared(find_, sql.c_str());
+  row.Bind(1, uniqueId);
+  std::optional<TIdStoredMessage> found;
+  if (row.Step()) found = MessageAt(row);
+  row.Reset();
+  return found;
+}
+
+std::string TIdStoreIndex::Header(const std::string& uniqueId) {
+  TIdSqlStatement row(*db_, "SELECT header FROM messages WHERE uidl = ?1");
+  row.Bind(1, uniqueId);
+  return row.Step() ? row.Text(0) : std::string();
+}
+
+void TIdStoreIndex::PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
+                              const std::string& rowHeader) {
+  TIdSqlStatement& put = Prepared(putHeader_,
+                      "INSERT INTO messages(uidl, size, number, header, row_header) VALUES (?1, ?2, ?3, ?4, ?5)"
+                      " ON CONFLICT(uidl) DO UPDATE SET"
+                      "  file = CASE WHEN size = excluded.size THEN file ELSE '' END,"
+                      "  maildir = CASE WHEN size = excluded.size THEN maildir ELSE '' END,"
+                      "  size = excluded.size, number = excluded.number, gone = 0,"
+                      "  header = excluded.header, row_header = excluded.row_header");
+  put.Bind(1, uniqueId).Bind(2, size).Bind(3, std::int64_t{number}).BindBlob(4, header).BindBlob(5, rowHeader);
+  put.Run();
+}
+
+void TIdStoreIndex::PutFile(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
+                            const std::string& rowHeader, const std::string& file, const std::string& maildir) {
+  TIdSqlStatement put(*db_,
+                      "INSERT INTO messages(uidl, size, number, header, row_header, file, maildir)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                      " ON CONFLICT(uidl) DO UPDATE SET size = excluded.size, number = excluded.number, gone = 0,"
+                      "  header = excluded.header, row_header = excluded.row_header,"
+                      "  file = excluded.file, maildir = excluded.maildir");
+  put.Bind(1, uniqueId).Bind(2, size).Bind(3, std::int64_t{number}).BindBlob(4, header).BindBlob(5, rowHeader);
+  put.Bind(6, file).Bind(7, maildir);
+  put.Run();
+}
+
+void TIdStoreIndex::MarkPresent(const std::vector<std::pair<std::string, int>>& present) {
+  // Only what changed is written: a mailbox that did not change costs reads.
+  std::unordered_map<std::string, int> now(present.begin(), present.end());
+  TIdSqlTransaction transaction(*db_);
+  std::vector<std::pair<std::string, int>> changes;  // number 0: gone
+  {
+    TIdSqlStatement rows(*db_, "SELECT uidl, number, gone FROM messages");
+    while (rows.Step()) {
+      const auto found = now.find(rows.Text(0));
+      const int number = found == now.end() ? 0 : found->second;
+      const bool gone = rows.Integer(2) != 0;
+      if (number != rows.Integer(1) || gone != (number == 0)) changes.emplace_back(rows.Text(0), number);
+    }
+  }
+  TIdSqlStatement mark(*db_, "UPDATE messages SET number = ?2, gone = (?2 = 0) WHERE uidl = ?1");
+  for (const auto& [uniqueId, number] : changes) {
+    mark.Bind(1, uniqueId).Bind(2, std::int64_t{number});
+    mark.Run();
+  }
+  transaction.Commit();
+}
+
+std::string RowHeaderOf(const std::string& header) {
+  std::string rows;
+  bool keeping = false;
+  std::size_t start = 0;
+  while (start < header.size()) {
+    std::size_t end = header.find('\n', start);
+    end = end == std::string::npos ? header.size() : end + 1;
+    const std::string line = header.substr(start, end - start);
+    const bool continuation = line[0] == ' ' || line[0] == '\t';
+    if (!continuation)
+      keeping = StartsWithField(line, "From") || StartsWithField(line, "Subject") || StartsWithField(line, "Date");
+    if (keeping) rows += line;
+    start = end;
+  }
+  return rows;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The index of an account's store, an SQLite database: per message its
+// unique id (UIDL), size, its number on the server at the last listing (or
+// gone from the server), the header lines TOP n 0 gave, the lines the list
+// row shows (From, Subject, Date), and the Maildir file of the whole message
+// once fetched.
+//
+// The schema carries the application id kApplicationId and the version
+// kSchemaVersion (PRAGMA application_id, user_version); Open refuses a file
+// that is damaged, no database, another program's, or of a version it does
+// not know (EIdStoreError, Corrupt() true), so the caller can set it aside.
+// The database runs in WAL mode with a busy timeout: another process may read
+// and write the same index at the same time.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "store/IdSqlite.h"
+
+// One message the index knows.
+struct TIdStoredMessage {
+  std::string UniqueId;
+  std::int64_t Size = -1;
+  // The message's number at the last listing; 0 once gone from the server.
+  int Number = 0;
+  bool Gone = false;
+  // The From, Subject and Date lines (CR LF ends, continuations kept).
+  std::string RowHeader;
+  // The whole message's Maildir file name, empty when not fetched.
+  std::string File;
+  // The Maildir the file is in; empty: the store's own.
+  std::string Maildir;
+};
+
+class TIdStoreIndex {
+public:
+  static constexpr std::int32_t kApplicationId = 0x4d524458;  // "MRDX"
+  static constexpr int kSchemaVersion = 1;
+
+  // Opens or creates the index at path (file mode 0600).
+  explicit TIdStoreIndex(const std::string& path);
+  ~TIdStoreIndex();
+
+  // Every message, by unique id (the whole index, without header lines).
+  std::unordered_map<std::string, TIdStoredMessage> ByUniqueId();
+  // Every message in list order: those on the server by number, then the
+  // gone ones in the order they first arrived.
+  std::vector<TIdStoredMessage> InListOrder();
+  std::optional<TIdStoredMessage> Find(const std::string& uniqueId);
+  // The header lines TOP n 0 gave for the message; empty when unknown.
+  std::string Header(const std::string& uniqueId);
+
+  // Records the header of a listed message. A size other than the one known
+  // forgets the stored file (the server's message is not the one fetched).
+  void PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
+                 const std::string& rowHeader);
+  // Records the fetched whole message's file (and its header, for a message
+  // not listed before).
+  void PutFile(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
+               const std::string& rowHeader, const std::string& file, const std::string& maildir);
+  // The server's mailbox as listed now: these messages (unique id, number)
+  // are there, every other one is gone.
+  void MarkPresent(const std::vector<std::pair<std::string, int>>& present);
+
+  // Groups the writes that follow into one transaction until Commit (or the
+  // object's end, which rolls back); writes outside a batch commit one by one.
+  class Batch {
+  public:
+    explicit Batch(TIdStoreIndex& index) : transaction_(*index.db_) {}
+    void Commit() { transaction_.Commit(); }
+
+  private:
+    TIdSqlTransaction transaction_;
+  };
+
+private:
+  void CheckSchema();
+  void CreateSchema();
+  // The statement of sql, prepared once for the index's life.
+  TIdSqlStatement& Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql);
+
+  std::unique_ptr<TIdSqlite> db_;
+  // Statements run once per message, kept prepared (declared after db_:
+  // they go first).
+  std::unique_ptr<TIdSqlStatement> putHeader_, find_;
+};
+
+// The From, Subject and Date lines of a header, with their continuation
+// lines: what a list row is made from.
+std::string RowHeaderOf(const std::string& header);

@@ -1,0 +1,43 @@
+#pragma once
+// Listing a mailbox through the local store: after the login one "UIDL" and
+// one "LIST" (pipelined when the server allows), then "TOP n 0" only for the
+// messages whose unique id the index does not know with that size; the rows
+// of the others come from the index. Each row fetched is recorded in the
+// index; messages the index knows that are no longer on the server are
+// marked gone there (their stored copies stay readable).
+//
+// A server that refuses UIDL is listed as ListMailbox lists it, and nothing is
+// recorded. So is every message without a usable id (IdPOP3UIDL.h): it is
+// fetched by TOP each time. Rows come in message order, as ListMailbox gives
+// them, with the same failures.
+#include <optional>
+
+#include "pop3/IdPOP3Listing.h"
+#include "pop3/IdPOP3UIDL.h"
+
+class TIdMailStore;
+
+// The answers to UIDL and LIST for messages 1 to count.
+struct TIdMailboxIds {
+  std::optional<TIdUniqueIds> Ids;  // none: the server refused UIDL
+  TIdListedSizes Sizes;
+};
+
+// Sends "UIDL" and "LIST" (in one write when the server allows pipelining)
+// and reads both answers.
+TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count);
+// The size LIST gave message number; -1 when it gave none.
+int ListedSize(const TIdListedSizes& sizes, int number);
+// Records which messages are on the server now (the others are gone); only
+// when LIST answered, so that a refusal marks nothing gone.
+void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox);
+
+// What a listing took from where.
+struct TIdStoredListingCounts {
+  bool UniqueIds = false;  // the server gave unique ids (the store was used)
+  int Fetched = 0;         // rows read by TOP
+  int FromStore = 0;       // rows from the index
+};
+
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdListingRow& onRow);

@@ -1,0 +1,258 @@
+// Listing and fetching through the store against the scripted server: UIDL
+// and LIST first, TOP only for what the index does not know, the stored copy
+// read instead of RETR, a cut RETR that leaves nothing whole, sync fetching
+// only what is missing, and servers whose UIDL cannot be trusted or is absent.
+#include "store/IdStoredListing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/CliTestFiles.h"
+#include "headers/IdException.h"
+#include "message/IdMessage.h"
+#include "store/IdMailStore.h"
+#include "store/IdStoredFetch.h"
+#include "support/Pop3Sessions.h"
+#include "support/ScriptedPop3Server.h"
+
+namespace {
+
+using namespace pop3script;
+namespace fs = std::filesystem;
+
+const std::string kPipelining = "+OK\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
+
+Pop3Script Session(const std::string& capa, Pop3Script commands) {
+  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say(capa), Expect("USER alice"), Say("+OK\r\n"),
+                    Expect("PASS pw"), Say("+OK in\r\n")};
+  script.insert(script.end(), commands.begin(), commands.end());
+  script.push_back(Expect("QUIT"));
+  return script;
+}
+
+// "+OK", the lines, ".".
+std::string MultiLine(const std::vector<std::string>& lines) {
+  std::string answer = "+OK\r\n";
+  for (const std::string& line : lines) answer += line + "\r\n";
+  return answer + ".\r\n";
+}
+
+std::string Header(const std::string& subject) {
+  return "+OK\r\nFrom: a@example.org\r\nSubject: " + subject + "\r\nX-Other: 1\r\n\r\n.\r\n";
+}
+
+std::string Message(const std::string& subject) {
+  return "From: a@example.org\r\nSubject: " + subject + "\r\n\r\nBody of " + subject + "\r\n..dot line\r\n";
+}
+
+struct Row {
+  int number;
+  int size;
+  std::string subject;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << "{" << row.number << ", " << row.size << ", \"" << row.subject << "\"}";
+}
+
+class StoredListing : public ::testing::Test {
+protected:
+  void Open(ScriptedPop3Server& server) {
+    AimAt(pop3, server);
+    pop3.ReadTimeout = 5000;
+    pop3.OpenSession();
+  }
+  TIdStoredListingCounts List(ScriptedPop3Server& server, int count) {
+    Open(server);
+    rows.clear();
+    const TIdStoredListingCounts counts = ListWithStore(pop3, store, message, count, [this](const TIdListedMessage& r) {
+      rows.push_back({r.Number, r.Size, r.Header.Subject});
+    });
+    pop3.CloseSession();
+    EXPECT_EQ("", server.Finish());
+    return counts;
+  }
+  std::vector<std::string> Files(const char* sub) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store.Maildir().Dir() + sub)) names.push_back(entry.path());
+    return names;
+  }
+
+  TTempDir root;
+  TIdMailStore store{root.Path(), {"127.0.0.1", 110, "alice"}};
+  TIdPOP3 pop3;
+  TIdMessage message;
+  std::vector<Row> rows;
+};
+
+TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
+  // First connect: three messages, all fetched (UIDL and LIST go in one write).
+  ScriptedPop3Server first(Session(
+      kPipelining,
+      {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-a", "2 uid-b", "3 uid-c"})),
+       Say(MultiLine({"1 100", "2 200", "3 300"})), Expect("TOP 1 0"), Expect("TOP 2 0"), Expect("TOP 3 0"),
+       Say(Header("a") + Header("b") + Header("c"))}));
+  TIdStoredListingCounts counts = List(first, 3);
+  EXPECT_EQ(3, counts.Fetched);
+  EXPECT_EQ((std::vector<Row>{{1, 100, "a"}, {2, 200, "b"}, {3, 300, "c"}}), rows);
+
+  // Second: a is gone, b unchanged, c has another size, d is new.
+  ScriptedPop3Server second(Session(
+      kPipelining, {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-b", "2 uid-c", "3 uid-d"})),
+                    Say(MultiLine({"1 200", "2 333", "3 400"})), Expect("TOP 2 0"), Expect("TOP 3 0"),
+                    Say(Header("c changed") + Header("d"))}));
+  counts = List(second, 3);
+  EXPECT_EQ(2, counts.Fetched);
+  EXPECT_EQ(1, counts.FromStore);
+  EXPECT_EQ((std::vector<Row>{{1, 200, "b"}, {2, 333, "c changed"}, {3, 400, "d"}}), rows);
+
+  const auto gone = store.Index().Find("uid-a");
+  ASSERT_TRUE(gone);
+  EXPECT_TRUE(gone->Gone);
+  const std::vector<TIdStoredMessage> order = store.Index().InListOrder();
+  ASSERT_EQ(4u, order.size());
+  EXPECT_EQ("uid-a", order.back().UniqueId);
+  EXPECT_EQ(333, store.Index().Find("uid-c")->Size);
+
+  // Third, without pipelining: nothing new, no TOP at all.
+  ScriptedPop3Server third(Session("-ERR\r\n", {Expect("UIDL"), Say(MultiLine({"1 uid-b", "2 uid-c", "3 uid-d"})),
+                                                Expect("LIST"), Say(MultiLine({"1 200", "2 333", "3 400"}))}));
+  counts = List(third, 3);
+  EXPECT_EQ(0, counts.Fetched);
+  EXPECT_EQ((std::vector<Row>{{1, 200, "b"}, {2, 333, "c changed"}, {3, 400, "d"}}), rows);
+}
+
+// Ids that cannot name a message: the message is listed by TOP every time
+// and nothing is recorded for it. An id with "/" or ".." is a good id: it is
+// recorded, and never becomes part of a file name.
+TEST_F(StoredListing, UnusableIdsAreNeverRecorded) {
+  const std::string tooLong(71, 'x');
+  const Pop3Script commands = {
+      Expect("UIDL"),
+      Say(MultiLine({"1 twice", "2 twice", "3 ../../etc/passwd", "4 " + tooLong, "5", "0 zero", "9 beyond"})),
+      Expect("LIST"),
+      Say(MultiLine({"1 10", "2 20", "3 30", "4 40", "5 50"})),
+      Expect("TOP 1 0"), Say(Header("one")), Expect("TOP 2 0"), Say(Header("two")), Expect("TOP 3 0"),
+      Say(Header("three")), Expect("TOP 4 0"), Say(Header("four")), Expect("TOP 5 0"), Say(Header("five"))};
+  ScriptedPop3Server server(Session("-ERR\r\n", commands));
+  EXPECT_EQ(5, List(server, 5).Fetched);
+  const auto known = store.Index().ByUniqueId();
+  ASSERT_EQ(1u, known.size());
+  EXPECT_EQ(30, known.at("../../etc/passwd").Size);
+
+  // The slashed id's message read whole: its file is named by the store.
+  ScriptedPop3Server read(Session("-ERR\r\n", {Expect("UIDL 3"), Say("+OK 3 ../../etc/passwd\r\n"), Expect("LIST 3"),
+                                               Say("+OK 3 30\r\n"), Expect("RETR 3"),
+                                               Say("+OK\r\n" + Message("three") + ".\r\n")}));
+  Open(read);
+  const std::string path = StoredCopy(pop3, store, 3);
+  pop3.CloseSession();
+  EXPECT_EQ("", read.Finish());
+  EXPECT_EQ(store.Maildir().Dir() + "/cur", fs::path(path).parent_path().string());
+  EXPECT_EQ(std::string::npos, fs::path(path).filename().string().find("passwd"));
+}
+
+TEST_F(StoredListing, AServerWithoutUidlIsListedAsBeforeAndNothingIsRecorded) {
+  ScriptedPop3Server server(Session(kPipelining, {Expect("UIDL"), Expect("LIST"), Say("-ERR unknown command\r\n"),
+                                                  Say(MultiLine({"1 10", "2 20"})), Expect("TOP 1 0"),
+                                                  Expect("TOP 2 0"), Say(Header("one") + Header("two"))}));
+  const TIdStoredListingCounts counts = List(server, 2);
+  EXPECT_FALSE(counts.UniqueIds);
+  EXPECT_EQ((std::vector<Row>{{1, 10, "one"}, {2, 20, "two"}}), rows);
+  EXPECT_TRUE(store.Index().ByUniqueId().empty());
+
+  ScriptedPop3Server read(Session("-ERR\r\n", {Expect("UIDL 1"), Say("-ERR unknown command\r\n")}));
+  Open(read);
+  EXPECT_EQ("", StoredCopy(pop3, store, 1));
+  pop3.CloseSession();
+  EXPECT_EQ("", read.Finish());
+}
+
+TEST_F(StoredListing, AStoredCopyIsReadWithoutRetrAndACutRetrLeavesNothing) {
+  // Cut in the middle of the message: no file in cur/ or tmp/, nothing recorded.
+  ScriptedPop3Server cut(Session("-ERR\r\n", {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"),
+                                              Say("+OK 1 90\r\n"), Expect("RETR 1"),
+                                              Say("+OK\r\nFrom: a@example.org\r\n\r\nhalf"), Hangup()}));
+  Open(cut);
+  EXPECT_THROW(StoredCopy(pop3, store, 1), EIdException);
+  cut.Finish();
+  EXPECT_TRUE(Files("/cur").empty());
+  EXPECT_TRUE(Files("/tmp").empty());
+  EXPECT_TRUE(Files("/new").empty());
+  EXPECT_FALSE(store.Index().Find("uid-1"));
+
+  ScriptedPop3Server whole(Session("-ERR\r\n", {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"),
+                                                Say("+OK 1 90\r\n"), Expect("RETR 1"),
+                                                Say("+OK\r\n" + Message("one") + ".\r\n")}));
+  Open(whole);
+  const std::string path = StoredCopy(pop3, store, 1);
+  pop3.CloseSession();
+  EXPECT_EQ("", whole.Finish());
+  EXPECT_EQ(std::vector<std::string>{path}, Files("/cur"));
+  EXPECT_EQ("From: a@example.org\r\nSubject: one\r\n\r\nBody of one\r\n.dot line\r\n", ReadWholeFile(path));
+
+  ScriptedPop3Server again(Session("-ERR\r\n", {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n")}));
+  Open(again);
+  EXPECT_EQ(path, StoredCopy(pop3, store, 1));
+  pop3.CloseSession();
+  EXPECT_EQ("", again.Finish());
+  // The header came with the message: a listing needs no TOP for it.
+  EXPECT_EQ("From: a@example.org\r\nSubject: one\r\n", store.Index().Header("uid-1"));
+}
+
+TEST_F(StoredListing, SyncFetchesWhatIsMissingOnceAndPipelinesWithinTheWindow) {
+  const std::string kMessages[] = {Message("one"), Message("two"), Message("three")};
+  auto size = [&](int n) { return std::to_string(kMessages[n - 1].size()); };
+  const std::string list = MultiLine({"1 " + size(1), "2 " + size(2), "3 " + size(3)});
+  // Message 2 is stored already; 1 and 3 go out together, 3 is refused.
+  ScriptedPop3Server before(Session("-ERR\r\n", {Expect("UIDL 2"), Say("+OK 2 uid-2\r\n"), Expect("LIST 2"),
+                                                 Say("+OK 2 " + size(2) + "\r\n"), Expect("RETR 2"),
+                                                 Say("+OK\r\n" + kMessages[1] + ".\r\n")}));
+  Open(before);
+  StoredCopy(pop3, store, 2);
+  pop3.CloseSession();
+  EXPECT_EQ("", before.Finish());
+
+  ScriptedPop3Server sync(Session(kPipelining, {Expect("UIDL"), Expect("LIST"),
+                                                Say(MultiLine({"1 uid-1", "2 uid-2", "3 uid-3"})), Say(list),
+                                                Expect("RETR 1"), Expect("RETR 3"),
+                                                Say("+OK\r\n" + kMessages[0] + ".\r\n-ERR locked\r\n")}));
+  Open(sync);
+  std::vector<std::int64_t> progress;
+  TIdSyncOptions options;
+  options.OnProgress = [&progress](std::int64_t done, std::int64_t) { progress.push_back(done); };
+  TIdSyncCounts counts = SyncStore(pop3, store, 3, options);
+  pop3.CloseSession();
+  EXPECT_EQ("", sync.Finish());
+  EXPECT_EQ(1, counts.Fetched);
+  EXPECT_EQ(1, counts.Stored);
+  EXPECT_EQ(1, counts.Refused);
+  EXPECT_EQ(2u, progress.size());
+  EXPECT_EQ(2u, Files("/cur").size());
+
+  // A window of one byte: one RETR at a time; then nothing is left to fetch.
+  const std::string third = "+OK\r\n" + kMessages[2] + ".\r\n";
+  ScriptedPop3Server rest(Session(kPipelining, {Expect("UIDL"), Expect("LIST"),
+                                                Say(MultiLine({"1 uid-1", "2 uid-2", "3 uid-3"})), Say(list),
+                                                Expect("RETR 3"), Say(third)}));
+  Open(rest);
+  options.WindowBytes = 1;
+  counts = SyncStore(pop3, store, 3, options);
+  pop3.CloseSession();
+  EXPECT_EQ("", rest.Finish());
+  EXPECT_EQ(1, counts.Fetched);
+  EXPECT_EQ(3u, Files("/cur").size());
+
+  ScriptedPop3Server nothing(Session(kPipelining, {Expect("UIDL"), Expect("LIST"),
+                                                   Say(MultiLine({"1 uid-1", "2 uid-2", "3 uid-3"})), Say(list)}));
+  Open(nothing);
+  counts = SyncStore(pop3, store, 3, options);
+  pop3.CloseSession();
+  EXPECT_EQ("", nothing.Finish());
+  EXPECT_EQ(0, counts.Fetched);
+  EXPECT_EQ(3, counts.Stored);
+}
+
+}  // namespace
