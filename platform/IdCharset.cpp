@@ -271,7 +271,8 @@ namespace {
 // katakana (ESC (I) or ASCII/JIS-Roman (ESC (B, ESC (J); each character
 // becomes its EUC-JP bytes. Mail from Japanese systems uses the vendor rows
 // of JIS X 0208 (row 13: circled numbers, "No."), which iconv's ISO-2022-JP
-// refuses and its EUC-JP-MS has. Other bytes pass as they are. Works in
+// refuses and its EUC-JP-MS has. Other 7-bit bytes pass as they are; an
+// 8-bit byte, which ISO-2022-JP never has, becomes U+FFFD. Works in
 // blocks: the chosen set and an escape or character a block cuts carry over.
 class TIso2022JpToEucJp {
 public:
@@ -321,7 +322,10 @@ private:
         }
         if (!final && IsCutEscape(rest)) break;
       }
-      if (!IsGraphic(rest[0]) || set_ == TSet::Ascii) {
+      if (static_cast<unsigned char>(rest[0]) >= 0x80) {
+        out += '\xff';  // no byte of a 7-bit charset: not valid EUC-JP either, so it shows as U+FFFD
+        ++i;
+      } else if (!IsGraphic(rest[0]) || set_ == TSet::Ascii) {
         out += rest[0];
         ++i;
       } else if (set_ == TSet::Katakana) {

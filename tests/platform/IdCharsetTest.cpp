@@ -128,6 +128,7 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       {"ISO-2022-JP shifts", "iso-2022-jp", "\x1B$BF|K\x5C\x1B(Ba", "日本a"},
       {"ISO-2022-JP vendor row and half-width katakana", "iso-2022-jp", "\x1B$B-b\x1B(B1\x1B(I1\x1B(B", "№1ｱ"},
       {"ISO-2022-JP cut in its last character", "iso-2022-jp", "\x1B$B$", "\xEF\xBF\xBD"},
+      {"ISO-2022-JP with an 8-bit byte", "iso-2022-jp", "a\x8A\x1B$B$\x8A\x1B(Bb", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
       {"GB18030 four-byte character", "gb18030", "\x95" "2\x82" "6", "𠀀"},
       {"a cut character at the end", "big5", "ab\xA4", "ab\xEF\xBF\xBD"},
       {"an unknown charset is read as UTF-8", "x-unheard-of", "\xC3\xA4\xFF", "ä\xEF\xBF\xBD"},
