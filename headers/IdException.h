@@ -37,6 +37,7 @@ class EIdNotEnoughDataInBuffer : public EIdTCPConnectionError { using EIdTCPConn
 class EIdObjectTypeNotSupported : public EIdTCPConnectionError { using EIdTCPConnectionError::EIdTCPConnectionError; };
 class EIdReadTimeout : public EIdException { using EIdException::EIdException; };
 class EIdReadLnMaxLineLengthExceeded : public EIdException { using EIdException::EIdException; };
+class EIdReplyTooLong : public EIdException { using EIdException::EIdException; };
 class EIdAlreadyConnected : public EIdException { using EIdException::EIdException; };
 class EIdConnectTimeout : public EIdException { using EIdException::EIdException; };
 class EIdConnectException : public EIdException { using EIdException::EIdException; };

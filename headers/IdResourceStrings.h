@@ -20,6 +20,7 @@ inline constexpr const char* StatusDisconnecting = "Disconnecting.";
 inline constexpr const char* StatusText = "%s";
 inline constexpr const char* AntiFreezeOnlyOne = "Only one TIdAntiFreeze can exist per program.";
 inline constexpr const char* EndOfStream = "End of stream: %s at %d";
+inline constexpr const char* ReplyTooLong = "Reply too long: more than %d lines or %d bytes";
 inline constexpr const char* UnsafeCommandLine = "Command not sent: it holds a CR, LF or NUL byte.";
 // TLS (a reason, when there is one, follows after ": ")
 inline constexpr const char* TLSSetupFailed = "TLS setup failed";
@@ -37,6 +38,7 @@ inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 inline constexpr const char* POP3STLSRefused = "Server refused STLS";
 inline constexpr const char* POP3ImpossibleSize = "Server error: a size of %s octets is impossible";
 inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
+inline constexpr const char* POP3ListBeyondCount = "LIST reply longer than the STAT count";
 inline constexpr const char* POP3CommandNotAllowed = "Command not sent: this client only reads mail";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =

@@ -12,11 +12,14 @@
 //   ...
 //   RemoveTempFilesSince(mark);             // this fetch's files, partial ones too
 //
-// On SIGINT, SIGTERM or SIGHUP a handler can call
+// On SIGINT, SIGTERM, SIGHUP or SIGQUIT a handler can call
 // RemoveTempFilesFromSignalHandler, which only unlinks (async-signal-safe).
 // The registry is shared by all threads; its changes are made with those
-// three signals blocked on the changing thread, so a handler never sees a
-// half-changed list.
+// signals blocked on the changing thread, so a handler never sees a
+// half-changed list; a file taken off the list is freed only once no handler
+// on another thread walks it, and a file is created and registered in one
+// step (CreateTempFile), so a handler on another thread finds it on the list
+// or finds no file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +42,11 @@ inline constexpr const char* kTempFilePrefix = "Mail";
 // A point in the order of creation: the files made after it.
 using TIdTempFileMark = std::uint64_t;
 
+// Creates path exclusively (O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC added
+// to flags) with mode and registers it in the same step. Returns the open
+// descriptor, or -1 with errno (EEXIST: the name is taken; EINTR: an ending
+// signal has come and nothing new is made).
+int CreateTempFile(const std::string& path, int flags, unsigned mode);
 // Registers a file the caller made (a file being written that must not
 // outlive a failure, such as a saved copy not yet complete).
 void AdoptTempFile(const std::string& path);

@@ -20,7 +20,7 @@
 // session asks "CAPA" and keeps the list. A server that answers "-ERR" (an
 // RFC 1939 server without CAPA) has no capabilities; nothing else changes.
 //
-// Replies: "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
+// Replies: one status line each, "+OK" (any letter case) becomes NumericCode 1 in LastReply(),
 // "-ERR" becomes 2; all checks allow 1 only. A refused command raises
 // EIdProtocolReplyError with code 2 and the server's text; a reply tagged
 // neither raises EIdException "Unrecognized POP3 Response Header:" LF and the
@@ -146,6 +146,9 @@ public:
   static std::string GreetingTimestamp(const std::string& greeting);
 
 protected:
+  // A POP3 status is one line (RFC 1939): "+OK-..." is not the start of a
+  // reply of several lines; its tag is "+OK" as for any reply.
+  bool ReplyContinues(const std::string&) const override { return false; }
   // Lets through whole lines of reading commands only (above).
   void CheckOutgoing(std::string_view bytes) override;
 

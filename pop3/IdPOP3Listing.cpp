@@ -1,17 +1,25 @@
 #include "pop3/IdPOP3Listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <unordered_map>
 #include <vector>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
 
 namespace {
+
+// A text from outside shown in a row, cut to most bytes and marked so.
+std::string Cut(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return std::string(text);
+  return std::string(text.substr(0, most)) + "...";
+}
 
 // The bytes of the commands sent and not yet answered, oldest first.
 class TCommandWindow {
@@ -47,26 +55,27 @@ bool IsDecimal(std::string_view text) {
   return true;
 }
 
-// "n size [more]" (RFC 1939 scan listing). A size that is not a number is
-// unknown (-1), as MessageSize has it; a number that is negative or beyond
-// 32 bits is the server's error. Returns false for a line without a usable
-// message number.
-bool ParseListLine(const std::string& line, int& number, TIdListedSize& entry) {
+// "n size [more]" (RFC 1939 scan listing) for a message 1 to count. A size
+// that is not a number is unknown (-1), as MessageSize has it; a number that
+// is negative or beyond 32 bits is the server's error. A line without a
+// usable message number, or one beyond count, says nothing.
+void ParseListLine(const std::string& line, int count, TIdListedSizes& sizes) {
   std::string rest = Trim(line);
   const std::string numberText = TakeUntil(rest, " ", true);
-  if (!IsDecimal(numberText)) return false;
-  number = IntOrDefault(numberText, 0);
-  if (number <= 0) return false;
+  if (!IsDecimal(numberText)) return;
+  const int number = IntOrDefault(numberText, 0);
+  if (number <= 0 || number > count) return;
   const std::string sizeText = TakeUntil(rest, " ", true);
-  if (!IsDecimal(sizeText)) return true;
+  if (!IsDecimal(sizeText)) {
+    sizes.Set(number, -1);
+    return;
+  }
   // Decimal digits that give no value of 0 or more: negative or too large.
   const int size = IntOrDefault(sizeText, -1);
-  if (size < 0) {
-    entry.Error = Format(RSIdText::POP3ImpossibleSize, sizeText.c_str());
-    return true;
-  }
-  entry.Size = size;
-  return true;
+  if (size < 0)
+    sizes.SetImpossible(number, sizeText);
+  else
+    sizes.Set(number, size);
 }
 
 // A count that LIST does not bear out would send a TOP for every message
@@ -81,10 +90,8 @@ void ApplySize(const TIdListedSizes& sizes, TIdListedMessage& row, bool asked) {
     if (row.Error.empty()) row.Error = sizes.Refusal;
     return;
   }
-  const auto found = sizes.ByNumber.find(row.Number);
-  if (found == sizes.ByNumber.end()) return;
-  row.Size = found->second.Size;
-  if (row.Error.empty()) row.Error = found->second.Error;
+  row.Size = sizes.Size(row.Number);
+  if (row.Error.empty()) row.Error = sizes.Error(row.Number);
 }
 
 // The answer to TOP number 0. A refusal or fields that cannot be applied fail
@@ -102,25 +109,40 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
   try {
     message.ApplyHeaders();
   } catch (const std::exception& e) {
-    row.Error = e.what();
+    row.Error = Cut(e.what(), kMaxRowErrorBytes);
   }
   return row;
 }
 
 std::string TopCommand(int number) { return "TOP " + std::to_string(number) + " 0"; }
 
+// The message numbers to list, in order: the ones chosen, or 1 to count
+// without a list of them (a STAT count is the server's word, and may be
+// far larger than any mailbox).
+class TListedNumbers {
+public:
+  TListedNumbers(const std::optional<std::vector<int>>& chosen, int count) : chosen_(chosen), count_(count) {}
+
+  std::size_t Size() const { return chosen_ ? chosen_->size() : static_cast<std::size_t>(count_); }
+  int operator[](std::size_t index) const { return chosen_ ? (*chosen_)[index] : static_cast<int>(index) + 1; }
+
+private:
+  const std::optional<std::vector<int>>& chosen_;
+  int count_;
+};
+
 // Sends the commands not yet sent (LIST first, then TOP n 0 in order) as far
 // as the window allows, in one write.
 class TListingSender {
 public:
-  TListingSender(TIdPOP3& pop3, const std::vector<int>& numbers, bool sizes, std::size_t windowBytes)
+  TListingSender(TIdPOP3& pop3, const TListedNumbers& numbers, bool sizes, std::size_t windowBytes)
       : pop3_(pop3), window_(windowBytes), numbers_(numbers), listPending_(sizes) {}
 
   void TopUp() {
     if (!window_.WantsMore()) return;
     std::vector<std::string> batch;
     if (listPending_ && Add(batch, "LIST")) listPending_ = false;
-    while (!listPending_ && next_ < numbers_.size() && Add(batch, TopCommand(numbers_[next_]))) ++next_;
+    while (!listPending_ && next_ < numbers_.Size() && Add(batch, TopCommand(numbers_[next_]))) ++next_;
     pop3_.WriteLines(batch);
   }
   void Answered() { window_.Answered(); }
@@ -137,16 +159,10 @@ private:
 
   TIdPOP3& pop3_;
   TCommandWindow window_;
-  const std::vector<int>& numbers_;
+  const TListedNumbers& numbers_;
   std::size_t next_ = 0;
   bool listPending_;
 };
-
-std::vector<int> AllNumbers(int count) {
-  std::vector<int> numbers(static_cast<std::size_t>(count));
-  for (int number = 1; number <= count; ++number) numbers[static_cast<std::size_t>(number - 1)] = number;
-  return numbers;
-}
 
 }  // namespace
 
@@ -155,23 +171,52 @@ std::size_t TIdListingOptions::WindowFor(int count) {
   return std::clamp(grown, kMinWindowBytes, kMaxWindowBytes);
 }
 
-std::string RefusalText(const TIdPOP3& pop3) {
-  const std::string text = Trim(pop3.LastReply().Text().Text());
-  return text.empty() ? std::string("-ERR") : text;
+void TIdListedSizes::Set(int number, int size) {
+  Highest = std::max(Highest, number);
+  if (number > kMaxListedSizes) return;
+  if (static_cast<std::size_t>(number) > sizes_.size()) sizes_.resize(static_cast<std::size_t>(number), kUnknown);
+  sizes_[static_cast<std::size_t>(number) - 1] = size;
 }
 
+void TIdListedSizes::SetImpossible(int number, std::string_view sizeText) {
+  Set(number, kImpossible);
+  if (number > kMaxListedSizes || impossibleTexts_.size() >= kMaxKeptSizeTexts) return;
+  impossibleTexts_[number] = Cut(sizeText, kMaxShownSizeBytes);
+}
+
+int TIdListedSizes::Size(int number) const {
+  if (!Refusal.empty() || number <= 0 || static_cast<std::size_t>(number) > sizes_.size()) return kUnknown;
+  const int size = sizes_[static_cast<std::size_t>(number) - 1];
+  return size == kImpossible ? kUnknown : size;
+}
+
+std::string TIdListedSizes::Error(int number) const {
+  if (!Refusal.empty() || number <= 0 || static_cast<std::size_t>(number) > sizes_.size() ||
+      sizes_[static_cast<std::size_t>(number) - 1] != kImpossible)
+    return {};
+  const auto text = impossibleTexts_.find(number);
+  return Format(RSIdText::POP3ImpossibleSize, text != impossibleTexts_.end() ? text->second.c_str() : "...");
+}
+
+std::string RefusalText(const TIdPOP3& pop3) {
+  const std::string text = Trim(pop3.LastReply().Text().Text());
+  return text.empty() ? std::string("-ERR") : Cut(text, kMaxRowErrorBytes);
+}
+
+// A line is read and parsed at a time. An answer longer than the mailbox
+// STAT gave (with a margin for repeated lines) is no listing of it: reading
+// on could take for ever before the first row.
 TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count) {
   TIdListedSizes sizes;
   if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
     sizes.Refusal = RefusalText(pop3);
     return sizes;
   }
+  const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
+  std::size_t lines = 0;
   for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
-    int number = 0;
-    TIdListedSize entry;
-    if (!ParseListLine(line, number, entry) || number > count) continue;
-    sizes.Highest = std::max(sizes.Highest, number);
-    sizes.ByNumber[number] = std::move(entry);
+    if (++lines > mostLines) throw EIdException(RSIdText::POP3ListBeyondCount);
+    ParseListLine(line, count, sizes);
   }
   return sizes;
 }
@@ -182,7 +227,7 @@ void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListing
   const std::size_t window = !pop3.HasCapability("PIPELINING") ? 0
                              : options.WindowBytes              ? *options.WindowBytes
                                                                 : TIdListingOptions::WindowFor(count);
-  const std::vector<int> numbers = options.Numbers ? *options.Numbers : AllNumbers(count);
+  const TListedNumbers numbers(options.Numbers, count);
   const bool askSizes = options.Sizes && options.KnownSizes == nullptr;
   TListingSender sender(pop3, numbers, askSizes, window);
   try {
@@ -194,9 +239,9 @@ void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListing
     }
     const TIdListedSizes& known = options.KnownSizes != nullptr ? *options.KnownSizes : sizes;
     if (options.Sizes) CheckCount(known, count);
-    for (const int number : numbers) {
+    for (std::size_t index = 0; index < numbers.Size(); ++index) {
       sender.TopUp();
-      TIdListedMessage row = ReadRow(pop3, message, number);
+      TIdListedMessage row = ReadRow(pop3, message, numbers[index]);
       sender.Answered();
       ApplySize(known, row, options.Sizes);
       onRow(row);

@@ -26,20 +26,30 @@
 //   - header fields that cannot be applied: that failure's text; the raw
 //     header lines are kept.
 //   - a LIST line with a negative size or one beyond 32 bits: "Server
-//     error: a size of <size> octets is impossible"; Size -1. A size that is
-//     not a number is not a failure: Size -1, as MessageSize gives for it.
+//     error: a size of <size> octets is impossible" (the size cut to
+//     kMaxShownSizeBytes, then "..."); Size -1. A size that is not a number
+//     is not a failure: Size -1, as MessageSize gives for it.
 //   - LIST refused: every row carries the server's text; Size -1.
+// Texts from the server are cut to kMaxRowErrorBytes (headers/IdBudget.h).
+//
+// The LIST answer is read a line at a time into one number per message
+// (sizes of messages beyond kMaxListedSizes are not kept: Size -1); lines
+// for numbers beyond the STAT count are passed over.
 // The whole listing fails (the exception passes on) when the session does:
 // connection failures, a reply tagged neither "+OK" nor "-ERR", an exception
 // from onRow, and a STAT count above every message number the LIST answer
-// gave: EIdException "Message count in STAT reply beyond LIST reply". When
+// gave: EIdException "Message count in STAT reply beyond LIST reply", and a
+// LIST answer of more lines than the count and kListLinesMargin:
+// EIdException "LIST reply longer than the STAT count". When
 // commands are still in flight at that moment, the connection is out of
 // step with the server and is closed first (no QUIT), so the next command
 // fails clearly and connecting again works.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,17 +68,34 @@ struct TIdListedMessage {
   std::string Error;
 };
 
-// One line of a LIST answer: a size, or why there is none.
-struct TIdListedSize {
-  int Size = -1;
-  std::string Error;
-};
+// A multi-line LIST answer, kept compactly while it is read: one number per
+// message (for messages 1 to kMaxListedSizes), so a long answer costs four
+// bytes a message, not its lines.
+class TIdListedSizes {
+public:
+  // Keeps what a line says of message number (1 to the STAT count).
+  void Set(int number, int size);
+  // A size the server cannot mean (negative, beyond 32 bits); its text is
+  // kept, cut, for the first kMaxKeptSizeTexts such lines.
+  void SetImpossible(int number, std::string_view sizeText);
 
-// A multi-line LIST answer, by message number.
-struct TIdListedSizes {
-  std::unordered_map<int, TIdListedSize> ByNumber;
-  int Highest = 0;
+  // The size LIST gave message number; -1 when it gave none or none usable,
+  // or refused.
+  int Size(int number) const;
+  // Why message number has no size from a LIST that answered: its size was
+  // impossible; empty when it was not.
+  std::string Error(int number) const;
+
+  int Highest = 0;      // the highest message number the answer gave
   std::string Refusal;  // the server's text when it refused LIST
+
+private:
+  static constexpr int kUnknown = -1;
+  static constexpr int kImpossible = -2;
+  static constexpr std::size_t kMaxKeptSizeTexts = 1024;
+
+  std::vector<std::int32_t> sizes_;
+  std::unordered_map<int, std::string> impossibleTexts_;
 };
 
 struct TIdListingOptions {
@@ -103,7 +130,11 @@ void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListing
                  const TIdListingRow& onRow);
 
 // Reads the answer to a LIST already sent (lines for numbers above count are
-// left out); a refusal is kept in Refusal.
+// left out); a refusal is kept in Refusal. An answer of more lines than count
+// and kListLinesMargin raises EIdException "LIST reply longer than the STAT
+// count" with the rest of the answer unread: the caller closes the
+// connection (DropOutOfStep), out of step with the server.
 TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count);
-// The reply text of a refusal, or "-ERR" when it has none.
+// The reply text of a refusal (cut to kMaxRowErrorBytes), or "-ERR" when it
+// has none.
 std::string RefusalText(const TIdPOP3& pop3);

@@ -1,6 +1,8 @@
 // The command side of the connection: commands, replies and their checks.
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
 #include "pop3/IdTCPConnection.h"
 
 TIdReplyCode TIdTCPConnection::SendCommand(const std::string& line, TIdReplyCode allowedCode) {
@@ -32,19 +34,33 @@ void TIdTCPConnection::ReadReply() {
   } catch (const EIdReadLnMaxLineLengthExceeded&) {
     DropOutOfStep();
     throw;
+  } catch (const EIdReplyTooLong&) {
+    DropOutOfStep();
+    throw;
   }
+}
+
+bool TIdTCPConnection::ReplyContinues(const std::string& firstLine) const {
+  return firstLine.size() > 3 && firstLine[3] == '-';
 }
 
 void TIdTCPConnection::ReadReplyLines() {
   TStrings lines;
   std::string line = ReadNonEmptyLine(kUnlimitedAttempts);
   lines.Add(line);
-  if (line.size() > 3 && line[3] == '-') {
+  if (ReplyContinues(line)) {
     // A multi-line reply "nnn-...": it ends with the line "nnn ..." (or a
-    // line shorter than four bytes), which belongs to it.
+    // line shorter than four bytes), which belongs to it. What it may hold
+    // is bounded: a server that never sends the last line would be kept
+    // line by line.
     const std::string tag = line.substr(0, 3) + " ";
+    std::size_t bytes = line.size();
     do {
       line = ReadNonEmptyLine(kUnlimitedAttempts);
+      bytes += line.size();
+      if (static_cast<std::size_t>(lines.Count()) >= kMaxReplyLines || bytes > kMaxReplyBytes)
+        throw EIdReplyTooLong(Format(RSIdText::ReplyTooLong, static_cast<int>(kMaxReplyLines),
+                                     static_cast<int>(kMaxReplyBytes)));
       lines.Add(line);
     } while (line.size() >= 4 && !SameText(std::string_view(line).substr(0, 4), tag));
   }

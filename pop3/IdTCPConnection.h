@@ -124,10 +124,12 @@ public:
   virtual TIdReplyCode SendCommand(const std::string& line, const TIdReplyCodes& allowedCodes);
   // Reads a reply and checks its code.
   virtual TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes);
-  // Reads one reply (blank lines skipped, lines trimmed; "nnn-" lines continue
-  // it up to the "nnn " line) into LastReply. A reply line over the line
-  // limit leaves the connection out of step with the server: it is closed
-  // (DropOutOfStep) before the error passes on.
+  // Reads one reply (blank lines skipped, lines trimmed; when ReplyContinues
+  // its first line, "nnn-" lines continue it up to the "nnn " line) into
+  // LastReply. A reply line over the line limit, or a reply of more than
+  // kMaxReplyLines lines or kMaxReplyBytes bytes (headers/IdBudget.h:
+  // EIdReplyTooLong "Reply too long: ..."), leaves the connection out of step
+  // with the server: it is closed (DropOutOfStep) before the error passes on.
   void ReadReply();
   // Returns code when allowedCodes is empty or holds it; else RaiseReplyError().
   virtual TIdReplyCode CheckReply(TIdReplyCode code, const TIdReplyCodes& allowedCodes);
@@ -168,6 +170,9 @@ public:
 
 protected:
   virtual void DoOnDisconnected();
+  // Whether a reply goes on after its first line: a fourth byte "-" ("250-").
+  // A protocol whose status is always one line says no.
+  virtual bool ReplyContinues(const std::string& firstLine) const;
   // Sees every byte bound for the socket before it is sent (WriteBytes, and
   // through it WriteText, WriteLine, WriteLines and stream writes); raising
   // here sends nothing. A client that may send only some commands (a

@@ -166,7 +166,7 @@ TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TId
       ++counts.WithoutId;
       continue;
     }
-    const int size = ListedSize(mailbox.Sizes, number);
+    const int size = mailbox.Sizes.Size(number);
     if (Holds(store, id->second, size))
       ++counts.Stored;
     else

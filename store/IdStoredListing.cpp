@@ -61,7 +61,7 @@ private:
     const auto id = ids_.find(number);
     if (id == ids_.end()) return nullptr;
     const auto stored = known_.find(id->second);
-    const int size = ListedSize(sizes_, number);
+    const int size = sizes_.Size(number);
     if (stored == known_.end() || size < 0 || stored->second.Size != size) return nullptr;
     return &stored->second;
   }
@@ -101,14 +101,13 @@ TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count) {
     throw;
   }
   if (!pipelined) pop3.WriteLine("LIST");
-  answers.Sizes = ReadListAnswer(pop3, count);
+  try {
+    answers.Sizes = ReadListAnswer(pop3, count);
+  } catch (...) {
+    pop3.DropOutOfStep();  // what is left of the answer would be read as the next one
+    throw;
+  }
   return answers;
-}
-
-int ListedSize(const TIdListedSizes& sizes, int number) {
-  if (!sizes.Refusal.empty()) return -1;
-  const auto found = sizes.ByNumber.find(number);
-  return found == sizes.ByNumber.end() ? -1 : found->second.Size;
 }
 
 void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox) {

@@ -26,8 +26,6 @@ struct TIdMailboxIds {
 // Sends "UIDL" and "LIST" (in one write when the server allows pipelining)
 // and reads both answers.
 TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count);
-// The size LIST gave message number; -1 when it gave none.
-int ListedSize(const TIdListedSizes& sizes, int number);
 // Records which messages are on the server now (the others are gone); only
 // when LIST answered, so that a refusal marks nothing gone.
 void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox);

@@ -80,14 +80,13 @@ bool CopyBytes(int in, int out) {
 
 // Copies into a new file; Taken when the name exists.
 TPlaceResult CopyWithoutReplacing(const std::string& from, const std::string& to, int& error) {
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kSavedFileMode);
+  // Until complete the copy is a temporary file: an ending signal removes it.
+  const int out = CreateTempFile(to, O_WRONLY, kSavedFileMode);
   if (out < 0) {
     error = errno;
     if (error == EEXIST) return TPlaceResult::Taken;
     return TPlaceResult::OtherFileSystem;
   }
-  // Until complete the copy is a temporary file: an ending signal removes it.
-  AdoptTempFile(to);
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const bool copied = in >= 0 && CopyBytes(in, out);
   error = errno;

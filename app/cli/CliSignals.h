@@ -1,5 +1,5 @@
 #pragma once
-// What the command line does when SIGINT, SIGTERM or SIGHUP ends it: what
+// What the command line does when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it: what
 // both front ends do (app/common/EndingSignals.h: the temporary files go),
 // and, before the end, give the terminal back its settings when the password
 // prompt had turned echo off. SIGPIPE is ignored, so that a reader that went

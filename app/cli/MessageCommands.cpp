@@ -2,31 +2,30 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "app/cli/AttachmentSaver.h"
+#include "app/cli/CliErrors.h"
 #include "app/cli/CliMain.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CliTexts.h"
 #include "app/cli/JsonOutput.h"
+#include "app/cli/JsonWriter.h"
 #include "app/cli/MailboxList.h"
-#include "store/IdMessageFile.h"
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
-#include "app/common/TerminalText.h"
-#include "app/cli/CliErrors.h"
-#include "headers/IdException.h"
-#include "headers/IdGlobal.h"
-#include "platform/IdTempFile.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/SavedFileName.h"
+#include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
-#include "platform/IdCharset.h"
 #include "message/IdMessage.h"
+#include "platform/IdCharset.h"
+#include "platform/IdTempFile.h"
 #include "pop3/IdPOP3Listing.h"
 #include "store/IdMailStore.h"
 #include "store/IdMessageFile.h"
@@ -35,12 +34,23 @@
 
 namespace {
 
+// The size LIST n gives for the bar; 0 (unknown: the bar counts what came)
+// when the server gives none or refuses LIST n, which is no reason to fail
+// the download.
+std::int64_t ProgressTotal(TIdPOP3& pop3, int number) {
+  try {
+    return std::max(0, pop3.MessageSize(number));
+  } catch (const EIdProtocolReplyError&) {
+    return 0;
+  }
+}
+
 // A bar on standard error fed by the connection's read work, when that is a
-// terminal; the size comes from LIST n.
+// terminal; the size comes from LIST n when the server gives it.
 class TRetrieveProgress {
 public:
   TRetrieveProgress(TIdPOP3& pop3, int number)
-      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? pop3.MessageSize(number) : 0) {
+      : pop3_(pop3), bar_(STDERR_FILENO, isatty(STDERR_FILENO) ? ProgressTotal(pop3, number) : 0) {
     pop3_.OnWork = [this](TIdComponent&, TWorkMode mode, std::int64_t count) {
       if (mode == wmRead) bar_.Update(count);
     };
@@ -128,12 +138,14 @@ void KeepOrHideFiles(bool keep, TMessageView& view) {
   }
 }
 
-// The rows of list in the chosen form, each as it comes (JSON: one array at
-// the end); a row that failed also puts its reason on err.
+// The rows of list in the chosen form, each written as it comes (JSON: the
+// elements of one array); a row that failed also puts its reason on err.
 class TListPrinter {
 public:
   TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+      : options_(options), out_(out), err_(err), json_(out) {
+    if (options_.Json) json_.BeginArray();
+  }
 
   // gone: a stored message no longer on the server (offline listing).
   void Print(const TIdListedMessage& listed, bool gone = false) {
@@ -143,7 +155,7 @@ public:
     } else {
       TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
       if (options_.Json) {
-        AddJson(row, error, gone);
+        WriteJsonRow(row, error, gone);
       } else {
         if (gone) row.Subject += CliText::GoneMark;
         WriteListLine(out_, row);
@@ -155,24 +167,26 @@ public:
     ++failed_;
     err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
   }
-  // Writes the JSON array of the rows printed so far.
+  // Ends the JSON array of the rows printed so far.
   void End() {
-    if (options_.Json) WriteJson(out_, rows_);
+    if (!options_.Json) return;
+    json_.EndArray();
+    json_.EndDocument();
   }
   int Failed() const { return failed_; }
 
 private:
-  void AddJson(const TListRow& row, const std::string& error, bool gone) {
+  void WriteJsonRow(const TListRow& row, const std::string& error, bool gone) {
     nlohmann::json json = ListRowJson(row);
     if (!error.empty()) json["error"] = Big5ToUtf8(error);
     if (gone) json["gone"] = true;
-    rows_.push_back(std::move(json));
+    json_.Value(json);
   }
 
   const TCliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  nlohmann::json rows_ = nlohmann::json::array();
+  TJsonWriter json_;
   int failed_ = 0;
 };
 

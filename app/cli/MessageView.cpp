@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "app/cli/CliTexts.h"
+#include "app/cli/JsonWriter.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/TerminalText.h"
 #include "app/common/TextPartReader.h"
@@ -31,30 +31,27 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
-// A JSON string without its quotes.
-std::string JsonStringContent(const std::string& text) {
-  const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return quoted.substr(1, quoted.size() - 2);
-}
-
-// The JSON array of a text held in a file, written between the two halves
-// of the rest of the document, at the indentation of its key. Each line is
-// one string, written piece by piece as the reader hands it over.
-void WriteJsonLines(std::ostream& out, TTextPartReader reader, const std::string& indent) {
-  bool first = true, lineOpen = false;
+// The lines a reader hands over as a JSON array, each line one string
+// written piece by piece: not even one line is held whole.
+void WriteReaderLines(TJsonWriter& json, TTextPartReader reader) {
+  json.BeginArray();
+  bool lineOpen = false;
   TTextLinePiece piece;
   while (reader.Next(piece)) {
-    if (!lineOpen) out << (first ? "[\n" : ",\n") << indent << "  \"";
-    out << JsonStringContent(piece.Text);
+    if (!lineOpen) json.BeginString();
+    json.StringPiece(piece.Text);
     lineOpen = piece.LineGoesOn;
-    if (!lineOpen) out << '"';
-    first = false;
+    if (!lineOpen) json.EndString();
   }
-  out << (first ? "[]" : "\n" + indent + "]");
+  if (lineOpen) json.EndString();
+  json.EndArray();
 }
 
-// A string no text holds, standing in the document for a streamed array.
-std::string Placeholder(std::size_t n) { return "\x01mailreader-lines-" + std::to_string(n) + "\x01"; }
+void WriteLines(TJsonWriter& json, const std::vector<std::string>& lines) {
+  json.BeginArray();
+  for (const std::string& line : lines) json.Value(line);
+  json.EndArray();
+}
 
 TPartView AttachmentView(const TIdAttachment& attachment) {
   TPartView view;
@@ -108,53 +105,40 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
   if (view.LimitReached) out << CliText::LimitReached << "\n";
 }
 
-nlohmann::json MessageJson(const TMessageView& view) {
-  nlohmann::json parts = nlohmann::json::array();
-  for (const TPartView& part : view.Parts) {
-    nlohmann::json entry = {{"kind", part.Attachment ? "attachment" : "text"},
-                            {"content_type", part.ContentType},
-                            {"name", part.Name},
-                            {"path", part.Path},
-                            {"size", part.Size}};
-    if (!part.Attachment) entry["lines"] = part.Lines;
-    parts.push_back(std::move(entry));
-  }
-  return {{"subject", view.Subject},
-          {"from", view.From},
-          {"date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date)},
-          {"body", view.Body},
-          {"parts", parts},
-          {"subject_raw", view.SubjectRaw},
-          {"from_raw", view.FromRaw},
-          {"limit_reached", view.LimitReached}};
-}
-
 void WriteMessageJson(std::ostream& out, const TMessageView& view) {
-  // The document with a placeholder for each array held in a file; the
-  // arrays are streamed where their placeholders stand.
-  std::vector<std::function<TTextPartReader()>> files;
-  nlohmann::json document = MessageJson(view);
-  const TIdMessage& message = *view.Message;
-  if (view.BodyInFile) {
-    document["body"] = Placeholder(files.size());
-    files.emplace_back([&message] { return TTextPartReader(message); });
+  // The members sorted by key, as every object WriteJson writes.
+  TJsonWriter json(out);
+  json.BeginObject();
+  json.Key("body");
+  if (view.BodyInFile)
+    WriteReaderLines(json, TTextPartReader(*view.Message));
+  else
+    WriteLines(json, view.Body);
+  json.Member("date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date));
+  json.Member("from", view.From);
+  json.Member("from_raw", view.FromRaw);
+  json.Member("limit_reached", view.LimitReached);
+  json.Key("parts");
+  json.BeginArray();
+  for (const TPartView& part : view.Parts) {
+    json.BeginObject();
+    json.Member("content_type", part.ContentType);
+    json.Member("kind", part.Attachment ? "attachment" : "text");
+    if (!part.Attachment) {
+      json.Key("lines");
+      if (part.File != nullptr)
+        WriteReaderLines(json, TTextPartReader(*view.Message, *part.File));
+      else
+        WriteLines(json, part.Lines);
+    }
+    json.Member("name", part.Name);
+    json.Member("path", part.Path);
+    json.Member("size", part.Size);
+    json.EndObject();
   }
-  for (std::size_t i = 0; i < view.Parts.size(); ++i) {
-    const TIdText* file = view.Parts[i].File;
-    if (file == nullptr) continue;
-    document["parts"][i]["lines"] = Placeholder(files.size());
-    files.emplace_back([&message, file] { return TTextPartReader(message, *file); });
-  }
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::size_t from = 0;
-  for (std::size_t n = 0; n < files.size(); ++n) {
-    const std::string quoted = nlohmann::json(Placeholder(n)).dump();
-    const std::size_t at = text.find(quoted, from);
-    const std::size_t lineStart = text.rfind('\n', at) + 1;
-    const std::size_t keyIndent = text.find_first_not_of(' ', lineStart) - lineStart;
-    out << text.substr(from, at - from);
-    WriteJsonLines(out, files[n](), std::string(keyIndent, ' '));
-    from = at + quoted.size();
-  }
-  out << text.substr(from);
+  json.EndArray();
+  json.Member("subject", view.Subject);
+  json.Member("subject_raw", view.SubjectRaw);
+  json.EndObject();
+  json.EndDocument();
 }

@@ -44,8 +44,8 @@ TMessageView ViewOf(const TIdMessage& message);
 // CliText::LimitReached when reception reached a limit. A text held in a file
 // streams to out block by block.
 void WriteMessageText(std::ostream& out, const TMessageView& view);
-// The view as JSON; the lines of texts held in files are empty here.
-nlohmann::json MessageJson(const TMessageView& view);
-// MessageJson written to out as WriteJson writes it, with the lines of texts
-// held in files streamed into their arrays block by block.
+// The view as JSON (subject, from, date, body, parts, subject_raw,
+// from_raw, limit_reached), in the layout of WriteJson, written as it is
+// made: the lines of texts held in files go straight from the file into
+// their arrays, each line one string.
 void WriteMessageJson(std::ostream& out, const TMessageView& view);

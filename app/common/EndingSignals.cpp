@@ -6,6 +6,10 @@
 
 namespace {
 
+// SIGQUIT ends the process as the others do (with a core dump where those
+// are made): a partial file left behind would look like a saved one.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void (*volatile gBeforeEnding)() = nullptr;
 
 // Only async-signal-safe calls: unlink, the front end's step, raise.
@@ -25,6 +29,6 @@ void InstallEndingSignalHandlers(void (*beforeEnding)()) {
   ending.sa_handler = OnEndingSignal;
   ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending.sa_mask, signal);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &ending, nullptr);
+  for (const int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
+  for (const int signal : kEndingSignals) sigaction(signal, &ending, nullptr);
 }

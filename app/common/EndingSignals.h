@@ -1,5 +1,5 @@
 #pragma once
-// What both front ends do when SIGINT, SIGTERM or SIGHUP ends them: remove
+// What both front ends do when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends them: remove
 // the process's temporary files (the registry of platform/IdTempFile.h:
 // decoded attachments, a spilled text, a copy not yet complete), run the
 // front end's own last step, then end as the signal ends a process.

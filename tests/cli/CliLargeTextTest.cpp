@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliRun.h"
-#include "message/IdTextSpill.h"
+#include "headers/IdBudget.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +57,42 @@ TEST_F(CliTest, LargeTextsStreamToTheOutputWhole) {
     ASSERT_EQ(1u, view.at("parts").size());
     EXPECT_TRUE(view.at("parts")[0].at("lines") == nlohmann::json(lines));
     EXPECT_TRUE(fs::is_empty(home.Path() + "/tmp")) << "the text's file goes with the program";
+  }
+}
+
+// The JSON of a text held in a file is written as it is read: no value of
+// the message can move it elsewhere (a sender who writes a marker into a
+// name), and a line longer than a block of the file stays one line.
+TEST_F(CliTest, JsonOfATextInAFileKeepsEveryValueInItsPlace) {
+  const std::vector<std::string> lines = NumberedLines();
+  const std::string longLine(3 * kTextMemoryBytes / 2, 'a');
+  struct Case {
+    const char* name;
+    std::string header;
+    std::vector<std::string> text;
+    std::string subject, from;
+  };
+  const Case cases[] = {
+      {"markers in the names",
+       "Subject: =?utf-8?q?=01mailreader-lines-0=01?=\r\nFrom: =?utf-8?q?=01mailreader-lines-1=01?= <a@example.org>\r\n",
+       lines, "\x01mailreader-lines-0\x01", "\x01mailreader-lines-1\x01 <a@example.org>"},
+      {"one line longer than a block", "Subject: long\r\nFrom: a@example.org\r\n", {longLine, "end"}, "long",
+       "a@example.org"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = home.Path() + "/big.eml";
+    std::ofstream(file, std::ios::binary)
+        << c.header << "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+        << "Content-Type: text/plain; charset=utf-8\r\n\r\n" << Joined(c.text, "\r\n") << "--b--\r\n";
+    const TCliResult json = RunCli({"--json", "open", file});
+    ASSERT_EQ(0, json.Status) << json.Err;
+    const nlohmann::json view = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(c.subject, view.at("subject"));
+    EXPECT_EQ(c.from, view.at("from"));
+    EXPECT_TRUE(view.at("body") == nlohmann::json(c.text));
+    ASSERT_EQ(1u, view.at("parts").size());
+    EXPECT_TRUE(view.at("parts")[0].at("lines") == nlohmann::json(c.text));
   }
 }
 

@@ -8,10 +8,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "cli/CliRun.h"
@@ -59,6 +61,8 @@ TChild Start(const std::vector<std::string>& args, int outFd, const std::string&
   TChild child;
   child.Pid = fork();
   if (child.Pid == 0) {
+    const rlimit noCore{0, 0};  // SIGQUIT ends it without a core file in the test's folder
+    setrlimit(RLIMIT_CORE, &noCore);
     dup2(outFd, STDOUT_FILENO);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, STDERR_FILENO);
@@ -178,23 +182,25 @@ TEST_F(FullFileSystem, NothingHalfWrittenIsLeftOrReportedAsSaved) {
   server.Finish();
 }
 
-TEST_F(CliTest, SigintInTheMiddleOfADownloadLeavesNoFile) {
+TEST_F(CliTest, AnEndingSignalInTheMiddleOfADownloadLeavesNoFile) {
   const std::string message = BigAttachmentMessage();
   const std::string tmp = home.Path() + "/tmp";
-  ScriptedPop3Server server(LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + message.substr(0, message.size() / 2)),
-                                     AwaitClose()},
-                                    false));
-  const int out = open("/dev/null", O_WRONLY);
-  TChild child = Start(Against(server.Port(), {"show", "1"}), out, home.Path() + "/err");
-  close(out);
-  // The attachment's file appears once its decoding has begun.
-  for (int waited = 0; waited < kWaitMs && FilesIn(tmp) == 0; waited += 10) usleep(10000);
-  ASSERT_EQ(1, FilesIn(tmp)) << "the download did not start";
-  kill(child.Pid, SIGINT);
-  const int status = child.Wait();
-  EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(0, FilesIn(tmp));
-  server.Finish();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScriptedPop3Server server(LoggedInSession(
+        {Expect("RETR 1"), Say("+OK\r\n" + message.substr(0, message.size() / 2)), AwaitClose()}, false));
+    const int out = open("/dev/null", O_WRONLY);
+    TChild child = Start(Against(server.Port(), {"show", "1"}), out, home.Path() + "/err");
+    close(out);
+    // The attachment's file appears once its decoding has begun.
+    for (int waited = 0; waited < kWaitMs && FilesIn(tmp) == 0; waited += 10) usleep(10000);
+    ASSERT_EQ(1, FilesIn(tmp)) << "the download did not start";
+    kill(child.Pid, signal);
+    const int status = child.Wait();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(0, FilesIn(tmp));
+    server.Finish();
+  }
 }
 
 // Reads the terminal until text has come (bounded); whether it came.

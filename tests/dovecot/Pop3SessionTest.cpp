@@ -61,7 +61,9 @@ TEST_F(DovecotSession, PipelinedListingEqualsOneMessageAtATime) {
   for (const std::size_t window : {TIdListingOptions::kMinWindowBytes, std::size_t{20}}) {
     SCOPED_TRACE(window);
     listed.clear();
-    ListMailbox(pop3, message, count, {true, window}, [&](const TIdListedMessage& row) {
+    TIdListingOptions options;
+    options.WindowBytes = window;
+    ListMailbox(pop3, message, count, options, [&](const TIdListedMessage& row) {
       EXPECT_EQ("", row.Error);
       EXPECT_EQ(static_cast<int>(listed.size()) + 1, row.Number);
       listed.push_back(std::to_string(row.Size) + "\n" + row.Header.RawHeaders.Text() + row.Header.Subject);

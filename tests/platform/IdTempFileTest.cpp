@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "headers/IdException.h"
 #include "support/MessageFixtures.h"
 
 namespace {
@@ -100,6 +107,68 @@ TEST_F(TempFileRegistry, ASignalHandlerRemovesEveryRegisteredFile) {
   EXPECT_EQ(3, WEXITSTATUS(status));
   EXPECT_EQ(1, dir.FileCount()) << "only the kept file is left";
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(entry.path());
+}
+
+// The signal comes to one thread while another makes and removes files: the
+// handler must neither walk a freed node nor miss a file that is being made.
+// Each round ends a child at a random moment of the other thread's work.
+TEST_F(TempFileRegistry, ASignalOnAnotherThreadLeavesNoFileBehind) {
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      struct sigaction action {};
+      action.sa_handler = [](int) {
+        RemoveTempFilesFromSignalHandler();
+        _exit(3);
+      };
+      sigaction(SIGTERM, &action, nullptr);
+      std::atomic<int> made{0};
+      std::thread worker([&made] {
+        const std::string copy = TempFolder() + "copy";
+        try {
+          for (;;) {
+            const std::string path = NewTempFileName();
+            const int fd = CreateTempFile(copy, O_WRONLY, 0600);
+            if (fd >= 0) close(fd);
+            RemoveTempFile(path);
+            RemoveTempFile(copy);
+            made.fetch_add(1);
+          }
+        } catch (const EFCreateError&) {
+          // Once the handler has begun no file is made: the process is ending.
+          for (;;) pause();
+        }
+      });
+      while (made.load() < 50 + round * 10) sched_yield();
+      raise(SIGTERM);  // to this thread, not the worker
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+    EXPECT_EQ(3, WEXITSTATUS(status));
+    ASSERT_EQ(0, dir.FileCount()) << "round " << round;
+  }
+}
+
+TEST_F(TempFileRegistry, CreateTempFileNeverTakesAnExistingName) {
+  const std::string path = dir.Path() + "made";
+  const int fd = CreateTempFile(path, O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_TRUE(Registered(path));
+  errno = 0;
+  EXPECT_EQ(-1, CreateTempFile(path, O_WRONLY, 0600));
+  EXPECT_EQ(EEXIST, errno);
+  const std::string link = dir.Path() + "link";
+  std::filesystem::create_symlink(dir.Path() + "elsewhere", link);
+  EXPECT_EQ(-1, CreateTempFile(link, O_WRONLY, 0600)) << "a link is never followed";
+  EXPECT_FALSE(Exists(dir.Path() + "elsewhere"));
+  EXPECT_FALSE(Registered(link));
+  std::filesystem::remove(link);
+  RemoveTempFile(path);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "support/Pop3Sessions.h"
@@ -145,6 +146,60 @@ TEST_F(Listing, TheServersSizesFailTheirRowOnly) {
   EXPECT_EQ("", server.Finish());
 }
 
+// The LIST answer read on its own (as the store reads it, beside UIDL): the
+// size of each number, why it has none, and nothing from a refusal.
+TEST_F(Listing, TheListAnswerGivesEachNumbersSizeOrWhyItHasNone) {
+  ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
+      Expect("LIST"), Say("+OK\r\n1 -5\r\n2 120 extra\r\n3 abc\r\n9 7\r\n junk\r\n4 0\r\n.\r\n"),
+      Expect("LIST"), Say("-ERR mailbox locked\r\n"), Expect("QUIT")}}));
+  Open(server);
+  pop3.WriteLine("LIST");
+  const TIdListedSizes sizes = ReadListAnswer(pop3, 5);
+  EXPECT_EQ(4, sizes.Highest) << "numbers beyond the count are left out";
+  EXPECT_EQ("", sizes.Refusal);
+  const struct {
+    int number;
+    int size;
+    std::string error;
+  } cases[] = {{0, -1, ""},
+               {1, -1, "Server error: a size of -5 octets is impossible"},
+               {2, 120, ""},
+               {3, -1, ""},
+               {4, 0, ""},
+               {5, -1, ""},
+               {9, -1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(c.size, sizes.Size(c.number));
+    EXPECT_EQ(c.error, sizes.Error(c.number));
+  }
+
+  pop3.WriteLine("LIST");
+  const TIdListedSizes refused = ReadListAnswer(pop3, 5);
+  EXPECT_EQ("mailbox locked", refused.Refusal);
+  EXPECT_EQ(-1, refused.Size(1));
+  EXPECT_EQ("", refused.Error(1));
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
+// A row's error names what the server sent only up to a short length.
+TEST_F(Listing, ServerTextsInARowAreCut) {
+  const std::string longText(3 * kMaxRowErrorBytes, 'e');
+  const std::string longSize = "-" + std::string(3 * kMaxShownSizeBytes, '7');
+  ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
+      Expect("LIST"), Say("+OK\r\n1 5\r\n2 " + longSize + "\r\n.\r\n"),
+      Expect(Top(1)), Say("-ERR " + longText + "\r\n"), Expect(Top(2)), Say(Header(2)), Expect("QUIT")}}));
+  Open(server);
+  List(2);
+  EXPECT_EQ(rows, (std::vector<Row>{
+                      {1, 5, "", longText.substr(0, kMaxRowErrorBytes) + "..."},
+                      {2, -1, "message 2",
+                       "Server error: a size of " + longSize.substr(0, kMaxShownSizeBytes) + "... octets is impossible"}}));
+  pop3.CloseSession();
+  EXPECT_EQ("", server.Finish());
+}
+
 TEST_F(Listing, RefusedListFailsEveryRowAndTheListingGoesOn) {
   ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
       Expect("LIST"), Say("-ERR busy\r\n"), Expect(Top(1)), Say(Header(1)), Expect(Top(2)), Say(Header(2)),
@@ -186,6 +241,9 @@ TEST_F(Listing, SessionFailuresEndTheListingAndReconnectingWorks) {
       {"count beyond the list", kPipelining,
        {Expect("LIST"), Expect(Top(1)), Expect(Top(2)), Expect(Top(3)), Say(ListAnswer(2)), AwaitClose()},
        "Message count in STAT reply beyond LIST reply", 0},
+      {"list longer than the count and its margin", "-ERR\r\n",
+       {Expect("LIST"), Say(ListAnswer(3 + static_cast<int>(kListLinesMargin) + 1)), AwaitClose()},
+       "LIST reply longer than the STAT count", 0},
       {"unrecognised answer", "-ERR\r\n",
        {Expect("LIST"), Say(ListAnswer(3)), Expect(Top(1)), Say("+NO such\r\n"), AwaitClose()},
        "Unrecognized POP3 Response Header:\n\"such\r\n\"", 0},

@@ -1,7 +1,10 @@
 // Commands and replies on the connection, over an in-memory handler.
 #include <gtest/gtest.h>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
+#include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
 #include "pop3/IdTCPClient.h"
 #include "support/MemoryHandler.h"
 
@@ -70,6 +73,47 @@ TEST(Command, ReadNonEmptyLineGivesUpAfterItsAttempts) {
   OpenOverMemory(client, "\r\n \t\r\n  x  \r\n");
   EXPECT_EQ("", client.ReadNonEmptyLine(2));
   EXPECT_EQ("x", client.ReadNonEmptyLine(2));
+}
+
+// A reply of several lines is bounded in lines and bytes; past either the
+// rest is unread and the connection, out of step, is closed.
+TEST(Command, AMultiLineReplyIsBounded) {
+  const auto lines = [](std::size_t count, std::size_t bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "250-" + std::string(bytes, 'x') + "\r\n";
+    return text + "250 end\r\n";
+  };
+  const std::size_t lineBytes = 16000;
+  struct Case {
+    const char* name;
+    std::string input;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {"lines at the limit", lines(kMaxReplyLines - 1, 1), false},
+      {"one line more", lines(kMaxReplyLines, 1), true},
+      {"bytes at the limit", lines(kMaxReplyBytes / (lineBytes + 4) - 1, lineBytes), false},
+      {"bytes over the limit", lines(kMaxReplyBytes / (lineBytes + 4) + 1, lineBytes), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdTCPClient client;
+    OpenOverMemory(client, c.input);
+    if (!c.tooLong) {
+      client.ReadReply();
+      EXPECT_EQ(250, client.LastReply().NumericCode());
+      EXPECT_EQ("end", client.LastReply().Text().Lines().back());
+      continue;
+    }
+    try {
+      client.ReadReply();
+      ADD_FAILURE() << "no exception";
+    } catch (const EIdReplyTooLong& e) {
+      EXPECT_EQ(Format(RSIdText::ReplyTooLong, static_cast<int>(kMaxReplyLines), static_cast<int>(kMaxReplyBytes)),
+                e.Message());
+    }
+    EXPECT_FALSE(client.IsConnected()) << "out of step: closed";
+  }
 }
 
 TEST(Command, AFailedReadKeepsThePreviousReply) {

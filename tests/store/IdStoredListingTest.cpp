@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "cli/CliTestFiles.h"
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "store/IdMailStore.h"
@@ -168,6 +169,43 @@ TEST_F(StoredListing, AServerWithoutUidlIsListedAsBeforeAndNothingIsRecorded) {
   EXPECT_EQ("", StoredCopy(pop3, store, 1));
   pop3.CloseSession();
   EXPECT_EQ("", read.Finish());
+}
+
+// A LIST answer longer than the mailbox STAT gave (and its margin) is no
+// listing of it: the listing fails before any row, the rest of the answer
+// is left unread with the connection closed, and connecting again works.
+TEST_F(StoredListing, AListLongerThanTheCountFailsAndConnectingAgainWorks) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 2 + static_cast<int>(kListLinesMargin) + 1; ++n) lines.push_back(std::to_string(n) + " 10");
+  for (const std::string& capa : {std::string("-ERR\r\n"), kPipelining}) {
+    SCOPED_TRACE(capa);
+    const bool pipelined = capa == kPipelining;
+    Pop3Script commands = {Expect("UIDL")};
+    if (pipelined) commands.push_back(Expect("LIST"));
+    commands.push_back(Say(MultiLine({"1 uid-a", "2 uid-b"})));
+    if (!pipelined) commands.push_back(Expect("LIST"));
+    commands.push_back(Say(MultiLine(lines)));
+    commands.push_back(AwaitClose());
+    Pop3Script first = Session(capa, commands);
+    first.pop_back();  // no QUIT: the connection is dropped
+    ScriptedPop3Server server({first, Session("-ERR\r\n", {Expect("STAT"), Say("+OK 0 0\r\n")})});
+    Open(server);
+    rows.clear();
+    try {
+      ListWithStore(pop3, store, message, 2,
+                    [this](const TIdListedMessage& r) { rows.push_back({r.Number, r.Size, ""}); });
+      ADD_FAILURE() << "no exception";
+    } catch (const EIdException& e) {
+      EXPECT_EQ("LIST reply longer than the STAT count", e.Message());
+    }
+    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(pop3.IsConnected());
+    pop3.OpenSession();
+    EXPECT_EQ(0, pop3.CountMessages());
+    pop3.CloseSession();
+    EXPECT_EQ("", server.Finish());
+  }
+  EXPECT_TRUE(store.Index().ByUniqueId().empty());
 }
 
 TEST_F(StoredListing, AStoredCopyIsReadWithoutRetrAndACutRetrLeavesNothing) {
