@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -16,9 +17,12 @@ namespace {
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // One iconv conversion, closed with the object.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
 class TCharsetConverter {
 public:
-  TCharsetConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  TCharsetConverter(const char* to, const char* from)
+      : cd_(iconv_open(to, from)), copiesUtf8_(IsUtf8Name(to) && IsUtf8Name(from)) {}
   ~TCharsetConverter() {
     if (Usable()) iconv_close(cd_);
   }
@@ -73,6 +77,7 @@ private:
   // sequence cut off by the end, or at a byte sequence that cannot be
   // converted (the converter back in its initial state), leaving in there.
   TStop Convert(std::string_view& in, std::string& out) {
+    if (copiesUtf8_) return CopyWellFormedUtf8(in, out);
     char buffer[1024];
     while (!in.empty()) {
       char* inPtr = const_cast<char*>(in.data());
@@ -91,7 +96,40 @@ private:
     return TStop::Done;
   }
 
+  static bool IsUtf8Name(const char* name) { return strcasecmp(name, "UTF-8") == 0; }
+
+  // glibc's UTF-8 reader takes forms Unicode forbids (leads F5 to F7, code
+  // points past U+10FFFF) and passes them on, so from UTF-8 to UTF-8 the
+  // conversion is a copy of what is well-formed.
+  static TStop CopyWellFormedUtf8(std::string_view& in, std::string& out) {
+    std::size_t wellFormed = 0;
+    while (wellFormed < in.size()) {
+      const std::size_t length = Utf8SequenceLength(in.substr(wellFormed));
+      if (length == 0) break;
+      wellFormed += length;
+    }
+    out.append(in.substr(0, wellFormed));
+    in.remove_prefix(wellFormed);
+    if (in.empty()) return TStop::Done;
+    return IsCutUtf8Sequence(in) ? TStop::Cut : TStop::Invalid;
+  }
+
+  // Whether rest is the start of a well-formed sequence that the end cut:
+  // completed with continuation bytes, one of which fits any lead's second
+  // byte, it would be whole.
+  static bool IsCutUtf8Sequence(std::string_view rest) {
+    constexpr std::size_t kLongest = 4;
+    if (rest.size() >= kLongest) return false;
+    for (const char filler : {'\x80', '\x90', '\xA0'}) {
+      std::string completed(rest);
+      completed.append(kLongest - rest.size(), filler);
+      if (Utf8SequenceLength(completed) > rest.size()) return true;
+    }
+    return false;
+  }
+
   iconv_t cd_;
+  bool copiesUtf8_;
 };
 
 // Without a converter only ASCII can be carried faithfully.

@@ -132,6 +132,11 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       {"GB18030 four-byte character", "gb18030", "\x95" "2\x82" "6", "𠀀"},
       {"a cut character at the end", "big5", "ab\xA4", "ab\xEF\xBF\xBD"},
       {"an unknown charset is read as UTF-8", "x-unheard-of", "\xC3\xA4\xFF", "ä\xEF\xBF\xBD"},
+      // Forms Unicode forbids come out replaced, byte by byte, never passed on.
+      {"UTF-8 lead past F4", "utf-8", "\xF7\xB1\xB1\xB1" "a", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "a"},
+      {"UTF-8 past U+10FFFF", "UTF-8", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"UTF-8 surrogate", "utf8", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"UTF-8 cut before the end", "utf-8", "\xF0\x9F\x98", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +147,7 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       decoder.Finish(out);
       EXPECT_EQ(c.expected, out) << "blocks of " << block;
     }
+    if (!IconvCharsetName(c.charset).empty()) EXPECT_EQ(c.expected, CharsetToUtf8(c.bytes, c.charset));
   }
 }
 
