@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "app/AttachmentFile.h"
@@ -24,6 +25,8 @@
 #include "app/MessageFields.h"
 #include "app/ServerSettings.h"
 #include "app/StringGrid.h"
+#include "app/TextPager.h"
+#include "app/common/TextPartReader.h"
 #include "app/Unit1Geometry.h"
 #include "app/UserDialogs.h"
 #include "headers/IdDateTime.h"
@@ -167,12 +170,12 @@ void TForm1::EndSession() {
 // Lists and views of one mailbox mean nothing for another: message numbers
 // would name other messages.
 void TForm1::ClearMailboxViews() {
+  ReleaseMessage();
   ListView1->clear();
   ListView2->clear();
   RichEdit1->clear();
   for (int row = 1; row < Grid1->RowCount(); ++row) Grid1->ClearRow(row);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
-  IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
 }
 
@@ -196,6 +199,7 @@ void TForm1::Button2Click() {
   // One row per message as its answer arrives; a message that fails keeps
   // its row, with what could be read and why it failed.
   SetStatus(ListingText(0, count));
+  ReleaseMessage();  // the listing reads each header into it
   ListMailbox(IdPOP31, IdMessage1, count, {}, [this, count](const TIdListedMessage& row) {
     auto* item = new QTreeWidgetItem(ListView1);
     item->setText(0, RowCaption(row));
@@ -221,10 +225,8 @@ void TForm1::Button4Click() {
     throw;
   }
   FollowSelection(row);
-  if (MessageTextInFile(IdMessage1))
-    ShowMessageFile();
-  else
-    ShowMessageLines(MessageTextLines(IdMessage1));
+  auto reader = std::make_shared<TTextPartReader>(IdMessage1);
+  textPager_->Show([reader](TTextLinePiece& piece) { return reader->Next(piece); });
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
     if (auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) {
       attachment->StoreInFile();  // the list offers the file for saving after the message has gone
@@ -237,8 +239,8 @@ void TForm1::Button4Click() {
 
 void TForm1::BeginView(int number) {
   ListView2->clear();  // its files go with the message they came from
+  ReleaseMessage();
   RichEdit1->setPlainText(QStringLiteral("正在讀取第 %1 封郵件…").arg(number));
-  IdMessage1.ClearMessage();
   RemoveUnusedTempFiles();
 }
 
@@ -265,6 +267,7 @@ void TForm1::Button5Click() {
   SetStatus(ListingText(0, count));
   TIdListingOptions options;
   options.Sizes = false;
+  ReleaseMessage();  // the listing reads each header into it
   ListMailbox(IdPOP31, IdMessage1, count, options, [this, count](const TIdListedMessage& row) {
     if (row.Number >= Grid1->RowCount()) Grid1->SetRowCount(row.Number + 1);
     Grid1->SetCell(1, row.Number, RowCaption(row));
@@ -281,7 +284,7 @@ void TForm1::Button6Click() {
   if (number == 0) return;
   QTreeWidgetItem* row = ListView1->topLevelItem(number - 1);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
-  IdMessage1.ClearMessage();
+  ReleaseMessage();
   RemoveUnusedTempFiles();
   FetchWithProgress(number);
   FollowSelection(row);
@@ -321,17 +324,11 @@ int TForm1::SelectedMessageNumberOrAsk() {
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }
 
-void TForm1::ShowMessageLines(const std::vector<std::string>& lines) {
-  QStringList shown;
-  for (const std::string& line : lines) shown << OutsideLine(line);
-  RichEdit1->setPlainText(shown.join(QLatin1Char('\n')));
-}
-
-void TForm1::ShowMessageFile() {
-  QString shown;
-  ForEachMessageTextRun(IdMessage1, [&](std::string_view run) { shown += OutsideLines(run); });
-  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-  RichEdit1->setPlainText(shown);
+// IdMessage1 is about to hold something else (another message, or the
+// headers a listing reads into it): the text view stops reading from it.
+void TForm1::ReleaseMessage() {
+  textPager_->Release();
+  IdMessage1.ClearMessage();
 }
 
 // One item per attachment: its name and the size of its decoded file.

@@ -49,6 +49,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TStringGrid;
+class TTextPager;
 class TUserDialogs;
 
 class TForm1 : public QWidget {
@@ -171,9 +172,8 @@ private:
   // The same, but asks the user to select a message first when none is.
   int SelectedMessageNumberOrAsk();
   void ShowMessage(const QString& text);
-  void ShowMessageLines(const std::vector<std::string>& lines);  // UTF-8
-  // The message view read block by block: a shown text lives in a file.
-  void ShowMessageFile();
+  // IdMessage1 is about to hold something else: the text view lets go of it.
+  void ReleaseMessage();
   void ShowAttachment(const TIdAttachment& attachment);
   // Removes the window's temporary files that nothing shows any more: those
   // of a replaced message and of a fetch that failed half-way. The current
@@ -182,6 +182,7 @@ private:
 
   TUserDialogs& dialogs_;
   TCommandRunner runner_;
+  TTextPager* textPager_ = nullptr;  // the message text in RichEdit1, a page at a time
   bool closeRequested_ = false;
   bool placed_ = false;
   // Where the last connect went, and whether it is under way (for the advice

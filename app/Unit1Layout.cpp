@@ -14,6 +14,7 @@
 #include "app/FontChoice.h"
 #include "app/FullTextToolTip.h"
 #include "app/StringGrid.h"
+#include "app/TextPager.h"
 #include "app/Unit1.h"
 #include "app/Unit1Geometry.h"
 
@@ -105,6 +106,7 @@ void TForm1::CreateLabelsAndLists() {
   RichEdit1->setReadOnly(true);
   RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   RichEdit1->setTabChangesFocus(true);
+  textPager_ = new TTextPager(RichEdit1);
   RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

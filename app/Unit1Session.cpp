@@ -57,7 +57,7 @@ void TForm1::StopCommand() {
 // their files go, the partly written one too; those the attachment list
 // offers stay.
 void TForm1::RemoveFetchedFiles() {
-  IdMessage1.ClearMessage();
+  ReleaseMessage();
   RemoveUnusedTempFiles();
 }
 
