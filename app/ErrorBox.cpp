@@ -15,6 +15,5 @@ QString ApplicationTitle(const QString& programPath) {
 }
 
 QString ErrorBoxText(std::string_view message) {
-  // A server's text may be Big5 or UTF-8; a file name is UTF-8.
-  return QString::fromStdString(TextToUtf8(WithFullStop(message), {}));
+  return QString::fromStdString(ServerTextToUtf8(WithFullStop(message)));
 }

@@ -46,7 +46,7 @@ constexpr int kAttachmentNameRole = Qt::UserRole + 1;
 QString RowCaption(const TIdListedMessage& row) {
   const QString subject = OutsideLine(SubjectText(row.Header));
   if (row.Error.empty()) return subject;
-  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(OutsideLine(Big5ToUtf8(row.Error)).trimmed());
+  const QString reason = QStringLiteral("（讀取失敗：%1）").arg(OutsideLine(ServerTextToUtf8(row.Error)).trimmed());
   return subject.isEmpty() ? reason : subject + QLatin1Char(' ') + reason;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Base64 (RFC 2045, section 6.8) decoding.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,17 @@ public:
 
   // Decodes text with a new decoder's defaults.
   static std::string DecodeText(std::string_view text) { return DecodeTextWith<TIdDecoderMIME>(text); }
+
+  // DecodeText for Base64 as headers often carry it, without its "=" padding:
+  // two or three characters past the last group of four are padded. A text
+  // that leaves one character over is no Base64 of any bytes: nullopt.
+  // Raises as DecodeText does for what else it cannot decode.
+  static std::optional<std::string> DecodeUnpadded(std::string_view text) {
+    if (text.size() % 4 == 1) return std::nullopt;
+    std::string padded(text);
+    padded.append((4 - text.size() % 4) % 4, '=');
+    return DecodeText(padded);
+  }
 
   // Decodes one line with the defaults straight into stream, without a
   // decoder object or a temporary string; raises as DecodeToStream does.

@@ -6,25 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "headers/IdGlobal.h"
+
 namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
-
-// Value of a hexadecimal digit, or -1.
-constexpr std::array<signed char, 256> MakeHexTable() {
-  std::array<signed char, 256> table{};
-  table.fill(-1);
-  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<signed char>(i);
-  for (int i = 0; i < 6; ++i) {
-    table['A' + i] = static_cast<signed char>(10 + i);
-    table['a' + i] = static_cast<signed char>(10 + i);
-  }
-  return table;
-}
-constexpr std::array<signed char, 256> kHexValue = MakeHexTable();
-
-int HexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 // Room that DecodeEscapes may write past the bytes it yields.
 constexpr std::size_t kSlack = 8;
@@ -118,8 +105,8 @@ std::size_t DecodeEscapes(std::string_view s, std::size_t i, std::size_t stop, c
       p = SkipLineBreak(p, end);  // a soft line break joins the line to the next
       continue;
     }
-    const int high = HexValue(*p);
-    const int low = p + 1 != end ? HexValue(p[1]) : -1;
+    const int high = HexDigitValue(*p);
+    const int low = p + 1 != end ? HexDigitValue(p[1]) : -1;
     if (high < 0 || low < 0) {
       // No escape: the "=" is kept and what follows it is read as text
       // (RFC 2045, section 6.7, note 1).

@@ -23,13 +23,11 @@ bool IsBase64Character(char c) { return Base64Alphabet.find(c) != std::string_vi
 // As lenient as common readers: characters outside the alphabet are skipped
 // and missing padding is added; one character too many cannot be decoded.
 std::optional<std::string> DecodeB(std::string_view text) {
-  std::string padded;
+  std::string inAlphabet;
   for (char c : text)
-    if (IsBase64Character(c)) padded += c;
-  if (padded.size() % 4 == 1) return std::nullopt;
-  while (padded.size() % 4 != 0) padded += '=';
+    if (IsBase64Character(c)) inAlphabet += c;
   try {
-    return TIdDecoderMIME::DecodeText(padded);
+    return TIdDecoderMIME::DecodeUnpadded(inAlphabet);
   } catch (...) {
     return std::nullopt;
   }
@@ -130,4 +128,9 @@ std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallback
   for (const TPiece& piece : JoinWords(SplitPieces(value)))
     out += piece.Encoded ? CharsetToUtf8(piece.Bytes, piece.Charset) : PlainToUtf8(piece.Bytes, fallbackCharset);
   return out;
+}
+
+std::string HeaderToUtf8WithoutGuess(std::string_view value, std::string_view charset) {
+  if (!IconvCharsetName(charset).empty()) return DecodeHeaderToUtf8(value, charset);
+  return IsValidUtf8(value) ? DecodeHeaderToUtf8(value, "UTF-8") : std::string();
 }

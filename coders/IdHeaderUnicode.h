@@ -15,3 +15,10 @@
 // the message's Content-Type).
 // Invalid bytes of a charset become U+FFFD. Never throws.
 std::string DecodeHeaderToUtf8(std::string_view value, std::string_view fallbackCharset = "BIG5");
+
+// DecodeHeaderToUtf8 where the result does not hang on a guess: with a
+// charset iconv knows, its bytes are read in it; without one, a value that is
+// valid UTF-8 (ASCII, encoded words) needs none. Empty otherwise: the reader
+// of the value then chooses (the front ends use their fallback charset
+// setting), not reception.
+std::string HeaderToUtf8WithoutGuess(std::string_view value, std::string_view charset);

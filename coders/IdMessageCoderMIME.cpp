@@ -68,9 +68,10 @@ void CloseInnerLevels(TIdMIMEBoundary& stack, int depth) {
 // forwarded message or a delivery report reads as text) and the default (no
 // type at all, which is text/plain).
 bool IsNonTextType(std::string_view contentType) {
-  const std::string type = Trim(contentType.substr(0, contentType.find(';')));
-  if (type.empty() || type.find('/') == std::string::npos) return false;
-  const std::string major = Smalls(type.substr(0, type.find('/')));
+  const std::string type = MediaType(contentType);
+  const std::size_t slash = type.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string_view major = std::string_view(type).substr(0, slash);
   return major != "text" && major != "multipart" && major != "message";
 }
 
@@ -88,17 +89,16 @@ TNameParameter FindName(std::string_view contentType, std::string_view contentDi
   return {};
 }
 
-// The UTF-8 form of a name's bytes: in its RFC 2231 charset; else its
-// encoded words decoded, and other bytes read as UTF-8 when they are, else in
-// the charset of the part (or of the message), else as Big5 (the reader's
-// own charset).
+// The UTF-8 form of a name's bytes where the message tells it: in its RFC
+// 2231 charset; else its encoded words decoded and other bytes read in the
+// charset of the part (or of the message), or taken as UTF-8 when they are.
+// Empty for 8-bit bytes in no charset: the front end reads SuggestedName
+// with the fallback charset the user chose.
 std::string NameToUtf8(const TIdHeaderParameter& name, std::string_view contentType, const TIdMessage& message) {
   if (name.Extended && !name.Charset.empty()) return CharsetToUtf8(name.Value, name.Charset);
-  std::string charset;
-  if (auto partCharset = FindHeaderParameter(contentType, "charset")) charset = partCharset->Value;
-  if (charset.empty() || IconvCharsetName(charset).empty()) charset = message.CharSet;
-  if (charset.empty() || IconvCharsetName(charset).empty()) charset = "BIG5";
-  return DecodeHeaderToUtf8(name.Value, charset);
+  std::string charset = CharsetOf(contentType);
+  if (IconvCharsetName(charset).empty()) charset = message.CharSet;
+  return HeaderToUtf8WithoutGuess(name.Value, charset);
 }
 
 // Passes bytes on, holding back a CR LF at the end of what came so far, and
@@ -195,7 +195,7 @@ TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner, std::string firs
 }
 
 bool TIdMessageDecoderMIME::WholeBodyIsPart(const TIdMessage& message) {
-  if (MediaTypeOf(message.ContentType).starts_with("multipart/")) return false;
+  if (MediaType(message.ContentType).starts_with("multipart/")) return false;
   return IsEncodedTransfer(message.ContentTransferEncoding) || !IsKnownTransfer(message.ContentTransferEncoding) ||
          IsAttachmentPart(message.ContentType, message.ContentDisposition);
 }
@@ -240,7 +240,7 @@ void TIdMessageDecoderMIME::DefaultDigestType() {
     enclosing = Owner().ContentType;
   else if (parent < Owner().Parts.Count())
     enclosing = Owner().Parts[parent].ContentType();
-  if (MediaTypeOf(enclosing) == "multipart/digest") Headers.Add("Content-Type=message/rfc822");
+  if (MediaType(enclosing) == "multipart/digest") Headers.Add("Content-Type=message/rfc822");
 }
 
 // Content in a transfer encoding the reader does not know cannot be read as

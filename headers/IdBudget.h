@@ -104,8 +104,8 @@ inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 10;
 
 // --- a mailbox listing ------------------------------------------------------------
 
-// A LIST answer is read line by line; lines beyond the STAT count and this
-// margin (repeated or extra numbers) are read and dropped.
+// A LIST or UIDL answer is read line by line; one of more lines than the
+// STAT count and this margin (room for repeated lines) fails the listing.
 inline constexpr std::size_t kListLinesMargin = 1024;
 // Sizes are kept for messages 1 to this many; later messages list without a
 // size (-1), as when LIST gave none.

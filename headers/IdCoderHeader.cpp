@@ -43,25 +43,15 @@ std::string JisToShiftJis(std::string_view text) {
   return result;
 }
 
-namespace {
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string DecodeQ(std::string_view payload) {
   std::string result;
   for (std::size_t i = 0; i < payload.size(); ++i) {
     const char c = payload[i];
+    const int escaped = c == '=' ? HexByteAt(payload, i + 1) : -1;
     if (c == '_') {
       result += ' ';
-    } else if (c == '=' && i + 2 < payload.size() && HexDigitValue(payload[i + 1]) >= 0 &&
-               HexDigitValue(payload[i + 2]) >= 0) {
-      result += static_cast<char>(HexDigitValue(payload[i + 1]) * 16 + HexDigitValue(payload[i + 2]));
+    } else if (escaped >= 0) {
+      result += static_cast<char>(escaped);
       i += 2;
     } else {
       result += c;

@@ -207,11 +207,8 @@ bool TryStrToInt(std::string_view text, int& value) {
   long long v = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    const int digit = HexDigitValue(c);
+    if (digit < 0 || digit >= static_cast<int>(base)) return false;
     v = v * base + digit;
     if (v > 0x100000000LL) return false;
   }
@@ -230,4 +227,11 @@ int StrictInt(std::string_view text) {
   int value;
   if (!TryStrToInt(text, value)) throw EConvertError(Format(RSIdText::InvalidInteger, std::string(text).c_str()));
   return value;
+}
+
+int HexByteAt(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || text.size() - pos < 2) return -1;
+  const int high = HexDigitValue(text[pos]);
+  const int low = HexDigitValue(text[pos + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
 }

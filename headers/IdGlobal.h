@@ -1,7 +1,9 @@
 #pragma once
 // Shared text helpers. Texts are 8-bit byte strings; positions count bytes
 // from 1 and 0 means "not found".
+#include <array>
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -80,3 +82,27 @@ bool TryStrToInt(std::string_view text, int& value);
 int IntOrDefault(std::string_view text, int defaultValue);
 // Raises EConvertError "'%s' is not a valid integer value".
 int StrictInt(std::string_view text);
+
+// --- Hexadecimal digits ------------------------------------------------------
+namespace IdHexDetail {
+constexpr std::array<signed char, 256> MakeHexDigitTable() {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) {
+    table['A' + i] = static_cast<signed char>(10 + i);
+    table['a' + i] = static_cast<signed char>(10 + i);
+  }
+  return table;
+}
+inline constexpr std::array<signed char, 256> kHexDigitValues = MakeHexDigitTable();
+}  // namespace IdHexDetail
+
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other byte.
+// A table look-up: the quoted-printable decoder calls it for every escape.
+inline int HexDigitValue(char c) { return IdHexDetail::kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+// The byte written as two hexadecimal digits at pos in text ("%41", "=41" at
+// pos 1 give 0x41); -1 when the two bytes there are not both hex digits or
+// text ends before them.
+int HexByteAt(std::string_view text, std::size_t pos);

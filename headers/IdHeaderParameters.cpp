@@ -68,18 +68,12 @@ std::vector<TRawParameter> SplitParameters(std::string_view text) {
   return parameters;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecoded(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+    const int escaped = text[i] == '%' ? HexByteAt(text, i + 1) : -1;
+    if (escaped >= 0) {
+      bytes += static_cast<char>(escaped);
       i += 2;
     } else {
       bytes += text[i];
@@ -160,6 +154,11 @@ std::optional<TIdHeaderParameter> FindHeaderParameter(std::string_view value, st
   return plain;
 }
 
-std::string MediaTypeOf(std::string_view contentType) {
-  return Smalls(Trim(contentType.substr(0, contentType.find(';'))));
+std::string MediaType(std::string_view contentType) {
+  return Trim(Smalls(contentType.substr(0, contentType.find(';'))));
+}
+
+std::string CharsetOf(std::string_view contentType) {
+  const std::optional<TIdHeaderParameter> charset = FindHeaderParameter(contentType, "charset");
+  return charset ? Trim(charset->Value) : std::string();
 }

@@ -28,6 +28,11 @@ struct TIdHeaderParameter {
 // hexadecimal digits, keeps those characters as they are. Never throws.
 std::optional<TIdHeaderParameter> FindHeaderParameter(std::string_view value, std::string_view name);
 
-// The media type of a Content-Type value, trimmed and in small letters
-// ("text/plain" of "Text/Plain; charset=x"); empty for an empty value.
-std::string MediaTypeOf(std::string_view contentType);
+// The media type of a Content-Type value: the text before the first ";",
+// blanks trimmed, in small letters ("Text/HTML; charset=big5" ->
+// "text/html"); empty when the value names none.
+std::string MediaType(std::string_view contentType);
+
+// The charset parameter of a Content-Type value as FindHeaderParameter reads
+// it, blanks trimmed; empty when there is none.
+std::string CharsetOf(std::string_view contentType);

@@ -119,7 +119,7 @@ bool ExtractUuencodedFile(TIdMessage& message, const TIdText& part, int first, i
 // the text, in the same multipart. The text is rebuilt in one pass, so any
 // number of blocks costs time in proportion to the text.
 void TIdMessageClient::ExtractUuencodedFiles(TIdMessage& message, TIdText& part) {
-  const std::string type = MediaTypeOf(part.ContentType());
+  const std::string type = MediaType(part.ContentType());
   if (!type.empty() && type != "text/plain") return;
   TStrings& lines = part.TextLines;
   TStrings kept;

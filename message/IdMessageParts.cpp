@@ -1,10 +1,9 @@
 #include "message/IdMessageParts.h"
 
-#include <sys/stat.h>
-
 #include <typeinfo>
 
 #include "headers/IdGlobal.h"
+#include "platform/IdFileSize.h"
 #include "platform/IdTempFile.h"
 
 // --- TIdMessagePart -----------------------------------------------------------
@@ -54,8 +53,7 @@ void TIdAttachment::Assign(const TIdMessagePart& source) {
 
 std::int64_t TIdAttachment::ContentSize() const {
   if (!InFile()) return static_cast<std::int64_t>(Content.size());
-  struct stat info {};
-  return stat(SavedFilePath.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+  return FileSize(SavedFilePath);
 }
 
 const std::string& TIdAttachment::StoreInFile() {

@@ -96,8 +96,9 @@ public:
   // The file name the part's headers propose, as bytes.
   std::string SuggestedName;
   // The same name as UTF-8, for readers that show Unicode: decoded from the
-  // charset the message gives for it; bytes without one are taken as UTF-8
-  // when they are, else as Big5.
+  // charset the message gives for it, or taken as UTF-8 when it is. Empty
+  // when neither holds: a front end reads SuggestedName with its fallback
+  // charset (AttachmentNameText, app/common/MessageDisplay.h).
   std::string SuggestedNameUtf8;
   // Full path of the file holding the decoded content; empty while the
   // content is held in Content.

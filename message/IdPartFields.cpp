@@ -10,9 +10,10 @@
 namespace {
 
 // The name as UTF-8: as the decoder read it where it knew the name's
-// charset, else the name's bytes decoded as a header value is.
+// charset, else where no guess is needed; empty otherwise (the front end
+// reads the bytes with its fallback charset).
 std::string SuggestedNameUtf8(const TIdMessageDecoder& decoder) {
-  return decoder.FileNameUtf8.empty() ? DecodeHeaderToUtf8(decoder.FileName) : decoder.FileNameUtf8;
+  return decoder.FileNameUtf8.empty() ? HeaderToUtf8WithoutGuess(decoder.FileName, {}) : decoder.FileNameUtf8;
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // One iconv conversion, closed with the object.
-std::size_t Utf8SequenceLength(std::string_view bytes);
-
 class TCharsetConverter {
 public:
   TCharsetConverter(const char* to, const char* from)
@@ -104,7 +102,7 @@ private:
   static TStop CopyWellFormedUtf8(std::string_view& in, std::string& out) {
     std::size_t wellFormed = 0;
     while (wellFormed < in.size()) {
-      const std::size_t length = Utf8SequenceLength(in.substr(wellFormed));
+      const std::size_t length = DecodeUtf8(in.substr(wellFormed)).Length;
       if (length == 0) break;
       wellFormed += length;
     }
@@ -123,7 +121,7 @@ private:
     for (const char filler : {'\x80', '\x90', '\xA0'}) {
       std::string completed(rest);
       completed.append(kLongest - rest.size(), filler);
-      if (Utf8SequenceLength(completed) > rest.size()) return true;
+      if (DecodeUtf8(completed).Length > rest.size()) return true;
     }
     return false;
   }
@@ -176,7 +174,7 @@ struct TCharsetAlias {
   const char* iconvName;
 };
 constexpr std::array kCharsetAliases{
-    TCharsetAlias{"ks_c_5601-1987", "CP949"},  // Korean Outlook
+    TCharsetAlias{"ks_c_5601-1987", "CP949"},  // a Korean mail program's name for it
     TCharsetAlias{"ks_c_5601", "CP949"},
     TCharsetAlias{"ks_c_5601-1989", "CP949"},
     TCharsetAlias{"windows-949", "CP949"},
@@ -263,33 +261,6 @@ std::string KnownName(std::string_view lower) {
   if (const char* alias = AliasFor(joined)) return alias;
   if (IconvKnows(joined)) return joined;
   return {};
-}
-
-// The length of the UTF-8 sequence at the front of bytes, 0 when it is not
-// well-formed.
-std::size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong form
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
 }
 
 }  // namespace
@@ -505,9 +476,55 @@ std::string Utf8ToBig5(std::string_view utf8) { return Utf8ToCharset(utf8, "BIG5
 
 bool IsValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t length = Utf8SequenceLength(bytes);
+    const std::size_t length = DecodeUtf8(bytes).Length;
     if (length == 0) return false;
     bytes.remove_prefix(length);
   }
   return true;
+}
+
+TUtf8Character DecodeUtf8(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {1, lead};
+  std::size_t length;
+  std::uint32_t code, least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, least = 0x80, code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, least = 0x800, code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, least = 0x10000, code = lead & 0x07;
+  } else {
+    return {};
+  }
+  if (bytes.size() < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {};
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {length, code};
+}
+
+std::string EncodeUtf8(std::uint32_t code) {
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::string(kReplacementCharacter);
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
 }

@@ -4,6 +4,8 @@
 // (the front ends, when they show a text; a file name given in RFC 2231
 // form). Conversion is glibc iconv, one converter per charset pair kept for
 // the thread. ASCII passes through unchanged.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,3 +74,17 @@ std::string Utf8ToBig5(std::string_view utf8);
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
+
+// One character read from the front of UTF-8 bytes.
+struct TUtf8Character {
+  std::size_t Length = 0;  // 0: the bytes do not start with a well-formed sequence
+  std::uint32_t Code = 0;
+};
+// The well-formed UTF-8 sequence at the front of bytes (RFC 3629: no overlong
+// form, no surrogate, nothing above U+10FFFF), or Length 0 when there is none
+// (a stray continuation byte, a sequence cut off, empty bytes).
+TUtf8Character DecodeUtf8(std::string_view bytes);
+
+// The UTF-8 form of a code point; U+FFFD for a surrogate or a code above
+// U+10FFFF, which have none.
+std::string EncodeUtf8(std::uint32_t code);

@@ -16,12 +16,12 @@
 #include "headers/IdResourceStrings.h"
 #include "platform/IdAntiFreeze.h"
 
-namespace {
-
-bool IsNumericAddress(const std::string& host) {
+bool IsIPAddress(const std::string& host) {
   unsigned char scratch[sizeof(in6_addr)];
   return inet_pton(AF_INET, host.c_str(), scratch) == 1 || inet_pton(AF_INET6, host.c_str(), scratch) == 1;
 }
+
+namespace {
 
 std::string NumericHost(const sockaddr* address, socklen_t length) {
   char host[NI_MAXHOST] = "";
@@ -62,7 +62,7 @@ TIdIOHandlerSocket::AddrList TIdIOHandlerSocket::Resolve(const std::string& host
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
-  if (IsNumericAddress(name)) {
+  if (IsIPAddress(name)) {
     hints.ai_flags |= AI_NUMERICHOST;
   } else {
     DoStatus(hsResolving, host);

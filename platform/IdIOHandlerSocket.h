@@ -12,8 +12,13 @@
 #include <netdb.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/IdIOHandler.h"
+
+// Whether host is a numeric IPv4 or IPv6 address (used as it is, never
+// looked up; a TLS peer with one is checked by address, not by name).
+bool IsIPAddress(const std::string& host);
 
 class TIdIOHandlerSocket : public TIdIOHandler {
 public:

@@ -1,13 +1,12 @@
 #include "platform/IdSSLContext.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
+#include "platform/IdIOHandlerSocket.h"
 
 namespace {
 
@@ -36,11 +35,6 @@ void SetPeerName(SSL* ssl, const std::string& host) {
 }
 
 }  // namespace
-
-bool IsIPAddress(const std::string& host) {
-  unsigned char scratch[sizeof(in6_addr)];
-  return inet_pton(AF_INET, host.c_str(), scratch) == 1 || inet_pton(AF_INET6, host.c_str(), scratch) == 1;
-}
 
 std::string TakeTLSErrorReason() {
   unsigned long newest = 0;

@@ -41,9 +41,6 @@ TIdSSLContextPtr NewTLSClientContext(const TIdSSLOptions& options);
 // (both handed over to the session). Raises EIdTLSError "TLS setup failed".
 TIdSSLPtr NewTLSClientSession(SSL_CTX* ctx, const std::string& host, BIO* rbio, BIO* wbio);
 
-// Whether host is a numeric IPv4 or IPv6 address.
-bool IsIPAddress(const std::string& host);
-
 // The reason of the newest error in OpenSSL's error queue, which is then
 // emptied; empty when the queue holds none.
 std::string TakeTLSErrorReason();

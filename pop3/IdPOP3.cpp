@@ -2,6 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
@@ -169,6 +172,16 @@ void TIdPOP3::CloseSession() {
 std::string TIdPOP3::FirstReplyLine() const {
   const TStrings& text = LastReply().Text();
   return text.Empty() ? std::string() : text[0];
+}
+
+void TIdPOP3::ReadMailboxLines(int count, const char* tooLong,
+                                const std::function<void(const std::string&)>& onLine) {
+  const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
+  std::size_t lines = 0;
+  for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
+    if (++lines > mostLines) throw EIdException(tooLong);
+    onLine(line);
+  }
 }
 
 int TIdPOP3::CountMessages() {

@@ -51,6 +51,7 @@
 // mail" before a byte reaches the socket. A user name or password holding
 // CR, LF or NUL is refused the same way (WriteLine), so it cannot carry a
 // second command.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,14 @@ public:
   void CloseConnection() override;
   // Reads a reply, turns "+OK"/"-ERR" into 1/2 and checks it.
   TIdReplyCode ExpectReply(const TIdReplyCodes& allowedCodes) override;
+
+  // The lines of the multi-line answer (its status read) to a command about
+  // every message (LIST, UIDL), up to its ".", each handed to onLine. An
+  // answer of more lines than count and kListLinesMargin is none for a
+  // mailbox of count messages, and reading on could take for ever:
+  // EIdException tooLong, with the rest of the answer unread (the caller
+  // closes the connection, DropOutOfStep).
+  void ReadMailboxLines(int count, const char* tooLong, const std::function<void(const std::string&)>& onLine);
 
   // The commands the client may send, in capitals.
   static const std::vector<std::string_view>& ReadingCommands();

@@ -203,21 +203,15 @@ std::string RefusalText(const TIdPOP3& pop3) {
   return text.empty() ? std::string("-ERR") : Cut(text, kMaxRowErrorBytes);
 }
 
-// A line is read and parsed at a time. An answer longer than the mailbox
-// STAT gave (with a margin for repeated lines) is no listing of it: reading
-// on could take for ever before the first row.
+// A line is read and parsed at a time.
 TIdListedSizes ReadListAnswer(TIdPOP3& pop3, int count) {
   TIdListedSizes sizes;
   if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
     sizes.Refusal = RefusalText(pop3);
     return sizes;
   }
-  const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
-  std::size_t lines = 0;
-  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
-    if (++lines > mostLines) throw EIdException(RSIdText::POP3ListBeyondCount);
-    ParseListLine(line, count, sizes);
-  }
+  pop3.ReadMailboxLines(count, RSIdText::POP3ListBeyondCount,
+                        [&](const std::string& line) { ParseListLine(line, count, sizes); });
   return sizes;
 }
 

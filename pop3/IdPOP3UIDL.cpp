@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count) {
   if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) return std::nullopt;
   TIdUniqueIds ids;
   std::unordered_set<int> repeated;
-  for (std::string line = pop3.ReadLine(); line != "."; line = pop3.ReadLine()) {
+  pop3.ReadMailboxLines(count, RSIdText::POP3UidlBeyondCount, [&](const std::string& line) {
     int number = 0;
     std::string id;
-    if (!ParseUIDLLine(line, number, id) || number > count) continue;
+    if (!ParseUIDLLine(line, number, id) || number > count) return;
     if (!ids.emplace(number, std::move(id)).second) repeated.insert(number);
-  }
+  });
   for (const int number : repeated) ids.erase(number);
   // An id given to two messages names neither.
   std::unordered_map<std::string, int> uses;

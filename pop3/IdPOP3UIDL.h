@@ -27,7 +27,10 @@ bool IsUniqueId(std::string_view text);
 // Reads the answer to a "UIDL" already sent: the usable ids of messages 1 to
 // count; std::nullopt when the server refused. Lines for other numbers,
 // unusable ids, a second line for one number, and every id given to more than
-// one message are left out.
+// one message are left out. An answer of more lines than count and
+// kListLinesMargin raises EIdException "UIDL reply longer than the STAT
+// count" with the rest of it unread: the caller closes the connection
+// (DropOutOfStep), out of step with the server.
 std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count);
 
 // "UIDL number": the message's id; empty when the server refuses or the id is

@@ -96,15 +96,12 @@ TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count) {
   TIdMailboxIds answers;
   try {
     answers.Ids = ReadUIDLAnswer(pop3, count);
-  } catch (...) {
-    if (pipelined) pop3.DropOutOfStep();  // LIST's answer is still to come
-    throw;
-  }
-  if (!pipelined) pop3.WriteLine("LIST");
-  try {
+    if (!pipelined) pop3.WriteLine("LIST");
     answers.Sizes = ReadListAnswer(pop3, count);
   } catch (...) {
-    pop3.DropOutOfStep();  // what is left of the answer would be read as the next one
+    // What is left of an answer (and LIST's, when it was sent with UIDL)
+    // would be read as the answer to the next command.
+    pop3.DropOutOfStep();
     throw;
   }
   return answers;

@@ -13,6 +13,7 @@
 #include "app/common/SavedFileName.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "platform/IdFileSize.h"
 #include "platform/IdTempFile.h"
 
 namespace {
@@ -99,11 +100,6 @@ TPlaceResult CopyWithoutReplacing(const std::string& from, const std::string& to
   KeepTempFile(to);
   RemoveTempFile(from);
   return TPlaceResult::Placed;
-}
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
 }  // namespace

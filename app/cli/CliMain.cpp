@@ -65,8 +65,7 @@ void RunCommand(const TCliOptions& options, std::ostream& out, std::ostream& err
 }  // namespace
 
 std::string FailureLine(const std::string& message) {
-  // A server's text may be Big5 or UTF-8; a file name is UTF-8.
-  std::string text = TextToUtf8(WithFullStop(message), {});
+  std::string text = ServerTextToUtf8(WithFullStop(message));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   // A server's text, a file name: the terminal rule holds for errors too.
   std::string lines;  // each CR LF as LF, in one pass

@@ -2,25 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/IdCharset.h"
+
 namespace {
 
-// How many bytes the UTF-8 sequence led by this byte has (1 for a byte that
-// leads none: it is passed on and replaced as invalid).
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2) return 2;
-  return 1;
-}
-
-// Where the bytes end before a sequence cut at their end (at most three
-// bytes back); text.size() when none is cut.
+// Where the bytes end before a character cut at their end: at the last
+// lead byte (at most three bytes back) when no well-formed character starts
+// there; text.size() when none is cut. Bytes held back that never become a
+// character are written, replaced as invalid, with the next piece or at the
+// string's end.
 std::size_t WholeCharactersEnd(std::string_view text) {
   const std::size_t lookBack = std::min<std::size_t>(3, text.size());
   for (std::size_t back = 1; back <= lookBack; ++back) {
     const auto byte = static_cast<unsigned char>(text[text.size() - back]);
     if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    return SequenceLength(byte) > back ? text.size() - back : text.size();
+    return DecodeUtf8(text.substr(text.size() - back)).Length == 0 ? text.size() - back : text.size();
   }
   return text.size();
 }

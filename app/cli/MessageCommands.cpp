@@ -178,7 +178,7 @@ public:
 private:
   void WriteJsonRow(const TListRow& row, const std::string& error, bool gone) {
     nlohmann::json json = ListRowJson(row);
-    if (!error.empty()) json["error"] = Big5ToUtf8(error);
+    if (!error.empty()) json["error"] = ServerTextToUtf8(error);
     if (gone) json["gone"] = true;
     json_.Value(json);
   }

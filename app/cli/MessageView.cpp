@@ -1,7 +1,5 @@
 #include "app/cli/MessageView.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "app/cli/CliTexts.h"
@@ -10,13 +8,9 @@
 #include "app/common/TerminalText.h"
 #include "app/common/TextPartReader.h"
 #include "message/IdMessage.h"
+#include "platform/IdFileSize.h"
 
 namespace {
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
 
 TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   TPartView view;

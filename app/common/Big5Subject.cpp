@@ -18,11 +18,7 @@ constexpr std::string_view kEnd = "?=";
 std::optional<std::string> DecodePayload(std::string_view payload, const std::function<void()>& processMessages) {
   std::optional<std::string> decoded;
   try {
-    if (payload.size() % 4 != 1) {
-      std::string padded(payload);
-      padded.append((4 - payload.size() % 4) % 4, '=');
-      decoded = TIdDecoderMIME::DecodeText(padded);
-    }
+    decoded = TIdDecoderMIME::DecodeUnpadded(payload);
   } catch (...) {
     processMessages();
     throw;

@@ -17,17 +17,6 @@ void SetFallbackCharset(std::string_view charset) {
   FallbackSetting() = charset.empty() ? std::string(kDefaultFallbackCharset) : Trim(charset);
 }
 
-std::string CharsetParameter(std::string_view contentType) {
-  const std::string lower = Smalls(contentType);
-  const std::size_t key = lower.find("charset=");
-  if (key == std::string::npos) return {};
-  std::string value(contentType.substr(key + 8));
-  value = value.substr(0, value.find(';'));
-  value = Trim(value);
-  if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.find('"', 1) - 1);
-  return Trim(value);
-}
-
 std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::string_view fallbackCharset) {
   // A declared charset may be 7-bit and stateful (ISO-2022-JP, UTF-7): only
   // undeclared ASCII passes as it is.
@@ -35,6 +24,10 @@ std::string TextToUtf8(std::string_view bytes, std::string_view charset, std::st
   if (declared) return CharsetToUtf8(bytes, charset);
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return CharsetToUtf8(bytes, fallbackCharset);
+}
+
+std::string ServerTextToUtf8(std::string_view text, std::string_view fallbackCharset) {
+  return TextToUtf8(text, {}, fallbackCharset);
 }
 
 std::string IsoDateTime(double dateTime) {

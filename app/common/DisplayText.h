@@ -13,16 +13,19 @@ std::string_view FallbackCharset();
 // An empty name restores the default.
 void SetFallbackCharset(std::string_view charset);
 
-// The charset parameter of a Content-Type value ("text/plain; charset=big5"
-// -> "big5"), unquoted; empty when there is none.
-std::string CharsetParameter(std::string_view contentType);
-
 // Text bytes as UTF-8. A declared charset converts them; without one (or with
 // "us-ascii" on bytes that are not ASCII, a common mislabel) they are taken as
 // UTF-8 when they are valid UTF-8, else read in fallbackCharset. Bytes that do
 // not convert become U+FFFD. Never throws.
 std::string TextToUtf8(std::string_view bytes, std::string_view charset,
                        std::string_view fallbackCharset = FallbackCharset());
+
+// A text a server sent (a refusal's reason, a failure message quoting one)
+// as UTF-8: servers write UTF-8 or the mailbox's own charset, so valid UTF-8
+// is taken as it is and anything else is read in fallbackCharset. Texts of
+// our own around it (a file name, a fixed message) are UTF-8 or ASCII and
+// pass unchanged. Every front end shows a server's text through this.
+std::string ServerTextToUtf8(std::string_view text, std::string_view fallbackCharset = FallbackCharset());
 
 // The local date-time as ISO 8601 ("2026-12-16T09:15:00"); empty for 0.
 std::string IsoDateTime(double dateTime);

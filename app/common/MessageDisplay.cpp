@@ -18,7 +18,7 @@ std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const 
   return message.RawHeaders.HeaderValue(name);
 }
 
-bool IsMultipart(std::string_view contentType) { return MediaTypeOf(contentType).starts_with("multipart/"); }
+bool IsMultipart(std::string_view contentType) { return MediaType(contentType).starts_with("multipart/"); }
 
 }  // namespace
 
@@ -77,11 +77,11 @@ bool IsUsableHeaderCharset(std::string_view charset) {
 }  // namespace
 
 std::string HeaderCharset(const TIdMessage& message, std::string_view fallbackCharset) {
-  if (std::string charset = CharsetParameter(message.ContentType); IsUsableHeaderCharset(charset)) return charset;
+  if (std::string charset = CharsetOf(message.ContentType); IsUsableHeaderCharset(charset)) return charset;
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const auto* text = message.Parts.ItemAs<TIdText>(i);
     if (text == nullptr) continue;
-    if (std::string charset = CharsetParameter(text->ContentType()); IsUsableHeaderCharset(charset)) return charset;
+    if (std::string charset = CharsetOf(text->ContentType()); IsUsableHeaderCharset(charset)) return charset;
   }
   return std::string(fallbackCharset);
 }
@@ -127,7 +127,7 @@ std::string SendersText(const TIdMessage& message, std::string_view fallbackChar
 
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(EffectiveContentType(message, part));
+  const std::string charset = CharsetOf(EffectiveContentType(message, part));
   return IsWideCharset(charset) ? WideLinesToUtf8(part.TextLines, charset, fallbackCharset)
                                 : LinesToUtf8(part.TextLines, charset, fallbackCharset);
 }
@@ -144,7 +144,7 @@ bool HasVisibleText(std::string_view bytes) { return bytes.find_first_not_of(" \
 enum TTextRank { trNone, trOther, trHtml, trPlain };
 
 TTextRank RankOf(const TShownText& text) {
-  const std::string type = MediaTypeOf(text.ContentType);
+  const std::string type = MediaType(text.ContentType);
   if (type.empty() || type == "text/plain") return trPlain;
   return type == "text/html" ? trHtml : trOther;
 }
@@ -169,7 +169,7 @@ public:
       // A single-part body; or a multipart body none of whose parts came.
       if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, {}, message_.ContentType});
     }
-    Children(top_, multipart ? MediaTypeOf(message_.ContentType) : std::string(), shown);
+    Children(top_, multipart ? MediaType(message_.ContentType) : std::string(), shown);
     return shown;
   }
 
@@ -202,7 +202,7 @@ private:
     const TIdMessagePart& part = message_.Parts[index];
     if (IsContainer(part)) {
       // Its own lines are the nested multipart's preamble.
-      Children(children_[static_cast<std::size_t>(index)], MediaTypeOf(part.ContentType()), shown);
+      Children(children_[static_cast<std::size_t>(index)], MediaType(part.ContentType()), shown);
       return;
     }
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
@@ -227,7 +227,7 @@ private:
   // A named plain or HTML text that its sender did not mark as an
   // attachment: mail clients show it in the message and offer it to save.
   static bool IsInlineText(const TIdAttachment& attachment) {
-    const std::string type = MediaTypeOf(attachment.ContentType());
+    const std::string type = MediaType(attachment.ContentType());
     const std::string disposition = attachment.ContentDisposition();
     const std::string dispositionType = Smalls(Trim(std::string_view(disposition).substr(0, disposition.find(';'))));
     return (type == "text/plain" || type == "text/html") && dispositionType != "attachment";

@@ -110,8 +110,9 @@ void ForEachTextRun(const TIdMessage& message, const TIdText& part,
                     std::string_view fallbackCharset = FallbackCharset());
 
 // The attachment's suggested name in UTF-8: the UTF-8 form reception made of
-// it; for an attachment without one (built in memory), SuggestedName with its
-// encoded words decoded and 8-bit bytes that are not UTF-8 read in
-// fallbackCharset.
+// it where the message tells its charset; otherwise (8-bit bytes in no
+// charset, an attachment built in memory) SuggestedName with its encoded
+// words decoded and 8-bit bytes that are not UTF-8 read in fallbackCharset,
+// as a subject is. The one place a name meets the fallback setting.
 std::string AttachmentNameText(const TIdAttachment& attachment,
                                std::string_view fallbackCharset = FallbackCharset());

@@ -4,6 +4,7 @@
 
 #include "app/common/SteeringCharacters.h"
 #include "headers/IdGlobal.h"
+#include "platform/IdCharset.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ constexpr std::string_view kDefaultName = "attachment";
 std::string VisibleCharacters(std::string_view text) {
   std::string kept;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const std::size_t length = Utf8CodePointAt(text.substr(i), code);
+    const auto [length, code] = DecodeUtf8(text.substr(i));
     if (length > 0 && code != '/' && code != '\\' && !IsSteeringCharacter(code)) kept.append(text.substr(i, length));
     i += length == 0 ? 1 : length;
   }

@@ -14,12 +14,5 @@
 //
 // Tab and line feed are C0 controls too: whether they may stay (a text of
 // several lines) is the caller's decision.
-#include <cstddef>
-#include <string_view>
 
 bool IsSteeringCharacter(char32_t code);
-
-// The length of the valid UTF-8 sequence at the start of text (RFC 3629: no
-// overlong forms, no surrogates, nothing above U+10FFFF) with its code point
-// in code; 0 when the first byte starts none (or text is empty).
-std::size_t Utf8CodePointAt(std::string_view text, char32_t& code);

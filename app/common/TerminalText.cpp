@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/common/SteeringCharacters.h"
+#include "platform/IdCharset.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string TerminalText(std::string_view utf8, TTerminalTextMode mode) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    char32_t code = 0;
-    const std::size_t length = Utf8CodePointAt(utf8.substr(i), code);
+    const auto [length, code] = DecodeUtf8(utf8.substr(i));
     const bool kept = code == '\t' || (code == '\n' && mode == ttBody);
     if (length == 0)
       AppendByteEscape(out, static_cast<unsigned char>(utf8[i]));

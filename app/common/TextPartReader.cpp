@@ -382,9 +382,9 @@ TTextPartReader::TSource PartSource(const TIdText& part) {
 }  // namespace
 
 TTextPartReader::TTextPartReader(TSource source, std::string_view contentType, std::string_view fallbackCharset) {
-  const std::string charset = CharsetParameter(contentType);
+  const std::string charset = CharsetOf(contentType);
   state_ = std::make_unique<TState>(SourceOf(std::move(source), charset), charset, fallbackCharset,
-                                    MediaTypeOf(contentType) == "text/html");
+                                    MediaType(contentType) == "text/html");
 }
 
 TTextPartReader::TTextPartReader(const TIdMessage& message, const TIdText& part, std::string_view fallbackCharset)

@@ -22,10 +22,7 @@ namespace {
 constexpr const char* kDate = "Wed, 16 Dec 2026 09:15:00 +0800";
 
 Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
-  script.insert(script.end(), commands.begin(), commands.end());
-  script.push_back(Expect("QUIT"));
+  Pop3Script script = LoggedInSession(commands);
   script.push_back(Say("+OK bye\r\n"));
   return script;
 }
@@ -103,16 +100,18 @@ TEST_F(CliTest, ListAsTsvDecodesEveryCharset) {
   EXPECT_EQ("", server.Finish());
 }
 
-// The second of three messages is refused and the third has a size the
+// The second of three messages is refused (in a UTF-8 text, which stays
+// UTF-8 on standard error and in JSON alike) and the third has a size the
 // server made up: both keep their rows, their reasons go to standard error,
 // the listing goes on to the end, and the status says something failed.
 TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
   const Pop3Script session = Session({Expect("STAT"), Say("+OK 3 900\r\n"), Expect("LIST"),
                                       Say("+OK\r\n1 1023\r\n2 200\r\n3 -7\r\n.\r\n"),
                                       Expect("TOP 1 0"), Say("+OK\r\n" + kBig5Header), Expect("TOP 2 0"),
-                                      Say("-ERR message is locked\r\n"), Expect("TOP 3 0"), Say("+OK\r\n" + kUtf8Header)});
+                                      Say("-ERR message is locked: verrouill\xC3\xA9\r\n"), Expect("TOP 3 0"),
+                                      Say("+OK\r\n" + kUtf8Header)});
   const std::string reasons =
-      "mailreader-cli: message 2: message is locked.\n"
+      "mailreader-cli: message 2: message is locked: verrouill\xC3\xA9.\n"
       "mailreader-cli: message 3: Server error: a size of -7 octets is impossible.\n"
       "mailreader-cli: 2 of 3 messages could not be listed.\n";
   for (const char* format : {"", "--tsv", "--json"}) {
@@ -127,7 +126,7 @@ TEST_F(CliTest, ListGoesOnPastMessagesThatFail) {
       const nlohmann::json rows = nlohmann::json::parse(result.Out);
       ASSERT_EQ(3u, rows.size());
       EXPECT_FALSE(rows[0].contains("error"));
-      EXPECT_EQ("message is locked", rows[1].at("error"));
+      EXPECT_EQ("message is locked: verrouill\xC3\xA9", rows[1].at("error"));
       EXPECT_EQ(2, rows[1].at("number"));
       EXPECT_EQ(200, rows[1].at("size"));
       EXPECT_EQ("Server error: a size of -7 octets is impossible", rows[2].at("error"));

@@ -70,9 +70,7 @@ TEST_F(CliTest, DemoMailboxHtmlAlternativeIsNotShown) {
 
 // A POP3 session serving the headers of the demo mailbox to TOP n 0.
 Pop3Script DemoListSession() {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"),
-                    Say("+OK\r\n"), Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n"),
-                    Expect("STAT"), Say(Format("+OK %zu 0\r\n", std::size(kDemo)))};
+  Pop3Script script = LoggedInSession({Expect("STAT"), Say(Format("+OK %zu 0\r\n", std::size(kDemo)))}, false);
   std::string sizes = "+OK\r\n";
   Pop3Script headers;
   int number = 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/cli/MessageCommands.h"
 #include "cli/CliRun.h"
 #include "support/ScriptedPop3Server.h"
 
@@ -81,6 +82,24 @@ TEST_F(CliTest, ImpossibleCountsAndSizesAreTheServersFailure) {
     const TCliResult result = RunWithServer(LoggedInSession(c.commands), c.args);
     EXPECT_EQ(1, result.Status);
     EXPECT_EQ(c.err, result.Err);
+  }
+}
+
+// The largest count a mailbox may have is a count; one more is the server's
+// failure.
+TEST_F(CliTest, MessageCountAtItsLimit) {
+  for (const int count : {kMaxMessageCount, kMaxMessageCount + 1}) {
+    SCOPED_TRACE(count);
+    const std::string stat = "+OK " + std::to_string(count) + " 0\r\n";
+    const TCliResult result = RunWithServer(LoggedInSession({Expect("STAT"), Say(stat)}), {"count"});
+    if (count == kMaxMessageCount) {
+      EXPECT_EQ(0, result.Status) << result.Err;
+      EXPECT_EQ(std::to_string(count) + "\n", result.Out);
+    } else {
+      EXPECT_EQ(1, result.Status);
+      EXPECT_EQ("mailreader-cli: Server error: a message count of " + std::to_string(count) + " is impossible.\n",
+                result.Err);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli/CliMain.h"
+#include "support/Pop3Sessions.h"
 
 TCliResult RunCli(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"mailreader-cli"};
@@ -34,8 +35,7 @@ void CliTest::TearDown() {
 
 Pop3Script LoggedInSession(const Pop3Script& commands, bool quit) {
   using namespace pop3script;
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect(std::string("PASS ") + CliTest::kPassword), Say("+OK logged in\r\n")};
+  Pop3Script script = LoginScript(CliTest::kPassword);
   script.insert(script.end(), commands.begin(), commands.end());
   if (quit) script.push_back(Expect("QUIT"));
   return script;

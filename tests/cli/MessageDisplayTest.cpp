@@ -156,6 +156,10 @@ TEST(DisplayBody, TextOfEveryCharsetDeclaredOrNot) {
       {"a bad byte in UTF-8", "text/plain; charset=utf-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
       {"a Big5 lead byte cut off", "text/plain; charset=big5", "ab\xA4", "ab\xEF\xBF\xBD"},
       {"an unknown charset", "text/plain; charset=x-unheard-of", "ok", "ok"},
+      {"a parameter ending in charset first", "text/plain; x-orig-charset=iso-8859-1; charset=big5",
+       "\xA4\xE5\xA5\xF3", "文件"},
+      {"the charset in RFC 2231 form", "text/plain; charset*=''big5", "\xA4\xE5\xA5\xF3", "文件"},
+      {"upper-case type and quoted charset", "TEXT/PLAIN; CHARSET=\"iso-8859-1\"", "caf\xE9", "café"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,6 +205,28 @@ TEST(DisplayBody, TheMessageIsThePlainAlternativeElseTheHtmlText) {
     Receive(c.message, message);
     EXPECT_EQ(c.expected, MessageTextLines(message));
   }
+}
+
+// A name in 8-bit bytes that no charset claims is read, as the subject is,
+// in the fallback charset the user set, not in one reception guessed; a name
+// whose charset the message gives does not depend on the setting.
+TEST(DisplayAttachment, NameInNoCharsetIsReadInTheFallbackCharset) {
+  ScopedTempDir temp;
+  const std::string text = "Subject: caf\xE9\nContent-Type: multipart/mixed; boundary=b1\n\n"
+                           "--b1\nContent-Type: application/octet-stream; name=\"caf\xE9.txt\"\n\nx\n"
+                           "--b1\nContent-Type: application/octet-stream; name*=utf-8''%E6%96%87.txt\n\ny\n--b1--\n";
+  TIdMessage message;
+  Receive(text, message);
+  ASSERT_EQ(2, message.Parts.Count());
+  const auto* unclaimed = message.Parts.ItemAs<TIdAttachment>(0);
+  const auto* declared = message.Parts.ItemAs<TIdAttachment>(1);
+  ASSERT_TRUE(unclaimed != nullptr && declared != nullptr);
+  SetFallbackCharset("ISO-8859-1");
+  EXPECT_EQ("caf\xC3\xA9", SubjectText(message));
+  EXPECT_EQ("caf\xC3\xA9.txt", AttachmentNameText(*unclaimed));
+  EXPECT_EQ("\xE6\x96\x87.txt", AttachmentNameText(*declared));
+  SetFallbackCharset("");
+  EXPECT_EQ("\xE6\x96\x87.txt", AttachmentNameText(*declared));
 }
 
 TEST(DisplayDate, DayAndMinuteInTheLocalZone) {

@@ -32,6 +32,19 @@ TEST(IdDecoderMIME, DecodesGroups) {
   }
 }
 
+TEST(IdDecoderMIME, UnpaddedTextIsPaddedUnlessOneCharacterIsOver) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"", ""}, {"QQ", "A"}, {"QUI", "AB"}, {"QUJD", "ABC"}, {"QUI=", "AB"}, {"QUJDR", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.bytes, TIdDecoderMIME::DecodeUnpadded(c.text));
+  }
+}
+
 TEST(IdDecoderMIME, UnevenSizeRaisesBeforeWriting) {
   for (const char* text : {"QUJDRA", "QQ", "QUJD ", "Q"}) {
     SCOPED_TRACE(text);

@@ -170,3 +170,24 @@ TEST(IdGlobal, FormatPrintf) {
   EXPECT_EQ(Format("%s-%02d", "a", 7), "a-07");
   EXPECT_EQ(Format("%s", ""), "");
 }
+
+TEST(IdGlobal, HexDigitsAndTheBytesTheyWrite) {
+  EXPECT_EQ(0, HexDigitValue('0'));
+  EXPECT_EQ(15, HexDigitValue('f'));
+  EXPECT_EQ(10, HexDigitValue('A'));
+  EXPECT_EQ(-1, HexDigitValue('g'));
+  EXPECT_EQ(-1, HexDigitValue('\xB0'));  // a byte above 127 is no digit
+  struct Case {
+    std::string_view text;
+    std::size_t pos;
+    int byte;
+  };
+  const Case cases[] = {
+      {"=41", 1, 0x41}, {"%fF", 1, 0xFF}, {"=4", 1, -1},  // text ends after one digit
+      {"=4g", 1, -1},   {"=", 1, -1},     {"=41", 3, -1}, {"=41", 9, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.pos));
+    EXPECT_EQ(c.byte, HexByteAt(c.text, c.pos));
+  }
+}

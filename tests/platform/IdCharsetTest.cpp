@@ -113,6 +113,37 @@ TEST(CharsetConversion, WellFormedUtf8) {
   }
 }
 
+TEST(CharsetConversion, Utf8CharacterAtTheFront) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {"ASCII, the rest not read", "a\xFF", 1, 'a'},
+      {"the last two-byte code", "\xDF\xBF", 2, 0x7FF},
+      {"the first three-byte code", "\xE0\xA0\x80", 3, 0x800},
+      {"the last code there is", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"nothing", "", 0, 0},
+      {"a continuation byte first", "\x80" "a", 0, 0},
+      {"overlong three bytes", "\xE0\x9F\xBF", 0, 0},
+      {"a surrogate", "\xED\xB0\x80", 0, 0},
+      {"cut off", "\xF0\x9F\x98", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TUtf8Character character = DecodeUtf8(c.bytes);
+    EXPECT_EQ(c.length, character.Length);
+    if (c.length != 0) {
+      EXPECT_EQ(c.code, character.Code);
+      EXPECT_EQ(c.bytes.substr(0, c.length), EncodeUtf8(c.code));  // the way back
+    }
+  }
+  EXPECT_EQ("\xEF\xBF\xBD", EncodeUtf8(0xD800));    // a surrogate has no UTF-8 form
+  EXPECT_EQ("\xEF\xBF\xBD", EncodeUtf8(0x110000));  // nor has a code above U+10FFFF
+}
+
 // A text converted in blocks of every small size gives what the whole
 // text gives: a character cut by a block edge waits for the next block.
 TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
@@ -147,7 +178,9 @@ TEST(CharsetConversion, TextsInBlocksConvertAsTheWhole) {
       decoder.Finish(out);
       EXPECT_EQ(c.expected, out) << "blocks of " << block;
     }
-    if (!IconvCharsetName(c.charset).empty()) EXPECT_EQ(c.expected, CharsetToUtf8(c.bytes, c.charset));
+    if (!IconvCharsetName(c.charset).empty()) {
+      EXPECT_EQ(c.expected, CharsetToUtf8(c.bytes, c.charset));
+    }
   }
 }
 

@@ -26,18 +26,15 @@ const std::string kPlainMessage = "Subject: next\r\n\r\nall is well\r\n";
 // A session that sends reply for RETR 1, then serves RETR 2 with a plain
 // message and QUIT.
 Pop3Script RetrSession(const std::string& reply) {
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), {Expect("RETR 1"), Say(reply), Expect("RETR 2"),
-                               Say("+OK\r\n" + Pop3Lines(kPlainMessage)), Expect("QUIT"), Say("+OK bye\r\n")});
+  Pop3Script script = AfterLogin({Expect("RETR 1"), Say(reply), Expect("RETR 2"),
+                                  Say("+OK\r\n" + Pop3Lines(kPlainMessage)), Expect("QUIT"), Say("+OK bye\r\n")});
   return script;
 }
 
 class HostileMessage : public ::testing::Test {
 protected:
   void Open(ScriptedPop3Server& server) {
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 10000;  // a broken script fails instead of hanging
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server, 10000);
   }
   // The following message still arrives whole on the same connection.
   void ExpectNextFetchWorks() {
@@ -74,8 +71,7 @@ TEST_F(HostileMessage, RetrWithoutItsEndLineFailsAndKeepsWhatArrived) {
     SCOPED_TRACE(c.name);
     std::string reply = "+OK\r\n" + Pop3Lines(c.message);
     reply.resize(reply.size() - 3);  // no ".\r\n"
-    Pop3Script script = LoginScript();
-    script.insert(script.end(), {Expect("RETR 1"), Say(reply), Hangup()});
+    Pop3Script script = AfterLogin({Expect("RETR 1"), Say(reply), Hangup()});
     ScriptedPop3Server server(script);
     server.AddSession(RetrSession("+OK\r\n" + Pop3Lines(kPlainMessage)));
     Open(server);

@@ -27,8 +27,7 @@ const std::string& EndlessLine() {
 
 // A good session after a hostile one: the same client object must manage it.
 Pop3Script WellBehavedSession() {
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), {Expect("STAT"), Say("+OK 3 900\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
+  Pop3Script script = AfterLogin({Expect("STAT"), Say("+OK 3 900\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
   return script;
 }
 
@@ -187,9 +186,7 @@ TEST_F(HostileServer, EndlessBlankLinesBeforeAReply) {
   std::string blanks;
   for (int i = 0; i < 100000; ++i) blanks += "\r\n";
   ScriptedPop3Server server(Hostile(false, {Say(blanks), Hangup()}));
-  AimAt(pop3, server);
-  pop3.ReadTimeout = 5000;
-  pop3.OpenSession();
+  OpenLoggedIn(pop3, server);
   EXPECT_THROW(pop3.CountMessages(), EIdConnClosedGracefully);
   EXPECT_EQ(0, pop3.InputBuffer().ByteCount());
   ExpectUsable(server);

@@ -6,6 +6,7 @@
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "support/MessageFixtures.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 #include "support/TestData.h"
 
@@ -15,9 +16,7 @@ using namespace pop3script;
 
 // A session logged in as alice, then the given steps, then QUIT.
 Pop3Script Session(const Pop3Script& steps) {
-  Pop3Script script = {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS pw"),
-                       Say("+OK logged in\r\n")};
-  script.insert(script.end(), steps.begin(), steps.end());
+  Pop3Script script = AfterLogin(steps);
   script.push_back(Expect("QUIT"));
   script.push_back(Say("+OK bye\r\n"));
   return script;
@@ -28,12 +27,7 @@ std::string Message(const std::string& name) { return ReadTestData("messages/" +
 class Fetching : public ::testing::Test {
 protected:
   void Open(ScriptedPop3Server& server) {
-    pop3.Host = "127.0.0.1";
-    pop3.Port = server.Port();
-    pop3.Username = "alice";
-    pop3.Password = "pw";
-    pop3.ReadTimeout = 5000;  // a broken script fails instead of hanging
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server);
   }
   ScopedTempDir temp;
   TIdPOP3 pop3;

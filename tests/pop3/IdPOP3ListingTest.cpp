@@ -58,9 +58,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 class Listing : public ::testing::Test {
 protected:
   void Open(ScriptedPop3Server& server) {
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 5000;  // a broken script fails instead of hanging
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server);
   }
   void List(int count, const TIdListingOptions& options = {}) {
     ListMailbox(pop3, message, count, options, [this](const TIdListedMessage& row) {
@@ -72,6 +70,18 @@ protected:
   std::vector<Row> rows;
 };
 
+std::vector<std::string> NumberedCapabilities(int count) {
+  std::vector<std::string> names = {"TOP", "PIPELINING", "SASL PLAIN"};
+  for (int n = 3; n < count; ++n) names.push_back("X-" + std::to_string(n));
+  return names;
+}
+
+std::string ManyCapabilities(int count) {
+  std::string capa = "+OK\r\n";
+  for (const std::string& name : NumberedCapabilities(count)) capa += name + "\r\n";
+  return capa + ".\r\n";
+}
+
 TEST_F(Listing, CapabilitiesAreKeptForTheSession) {
   struct Case {
     const char* name;
@@ -82,6 +92,8 @@ TEST_F(Listing, CapabilitiesAreKeptForTheSession) {
       {"announced", kPipelining, {"TOP", "PIPELINING", "SASL PLAIN"}},
       {"refused", "-ERR unknown command\r\n", {}},
       {"none", "+OK\r\n.\r\n", {}},
+      {"kMaxCapabilities kept, the rest read and dropped", ManyCapabilities(TIdPOP3::kMaxCapabilities + 3),
+       NumberedCapabilities(TIdPOP3::kMaxCapabilities)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,7 @@ const std::string& FullReply() {
 // Log in, RETR 1 whole, then RETR 1 again with the reply cut after `cut`
 // bytes (whole, with no cut, when cut is npos).
 Pop3Script Session(std::size_t cut) {
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), {Expect("RETR 1"), Say(FullReply())});
+  Pop3Script script = AfterLogin({Expect("RETR 1"), Say(FullReply())});
   if (cut == std::string::npos) {
     script.insert(script.end(), {Expect("QUIT"), Say("+OK bye\r\n")});
     return script;

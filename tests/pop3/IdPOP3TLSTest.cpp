@@ -264,7 +264,11 @@ TEST_F(Pop3TLS, ClosingFromTheAntiFreezeStepDuringTheHandshakeIsSafe) {
     session.Password = kPassword;
     TIdAntiFreeze af;
     af.IdleTimeOut = 10;
-    af.OnProcessMessages = [&](bool) { session.CloseConnection(); };
+    // Only once the plain part is over: a slow server's greeting is no
+    // handshake.
+    af.OnProcessMessages = [&](bool) {
+      if (silent.Received().find(c.plainPrefix) == 0) session.CloseConnection();
+    };
     EXPECT_THROW(session.OpenSession(), EIdException);
     EXPECT_EQ(nullptr, session.IOHandler());
     EXPECT_FALSE(session.IsConnected());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "headers/IdException.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 
 namespace {
@@ -15,17 +16,9 @@ const char* const kPassword = "s3cr3t-Pa55";
 class Pop3Session : public ::testing::Test {
 protected:
   // A client aimed at server, logging in as alice.
-  void Aim(const ScriptedPop3Server& server) {
-    pop3.Host = "127.0.0.1";
-    pop3.Port = server.Port();
-    pop3.Username = "alice";
-    pop3.Password = kPassword;
-  }
+  void Aim(const ScriptedPop3Server& server) { AimAt(pop3, server, kPassword); }
   // The greeting and USER/PASS login, as a script prefix.
-  static Pop3Script Login() {
-    return {Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword),
-            Say("+OK logged in\r\n")};
-  }
+  static Pop3Script Login() { return LoginScript(kPassword); }
   static Pop3Script Then(Pop3Script script, const Pop3Script& more) {
     script.insert(script.end(), more.begin(), more.end());
     return script;

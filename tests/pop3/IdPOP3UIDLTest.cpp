@@ -31,20 +31,13 @@ TEST(UniqueId, OneToSeventyPrintableCharacters) {
 }
 
 TEST(UniqueId, TheAnswerKeepsOnlyIdsThatNameOneMessage) {
-  ScriptedPop3Server server([] {
-    Pop3Script script = LoginScript();
-    for (const Step& step :
-         {Expect("UIDL"), Say("+OK\r\n1 a\r\n2 dup\r\n3 dup\r\n4 b\r\n4 c\r\n5 " + std::string(71, 'x') +
-                              "\r\nx d\r\n0 e\r\n7 beyond\r\n6   spaced  \r\n.\r\n"),
-          Expect("UIDL 6"), Say("+OK 6 spaced\r\n"), Expect("UIDL 5"), Say("+OK 4 b\r\n"), Expect("UIDL 1"),
-          Say("-ERR no\r\n"), Expect("UIDL"), Say("-ERR not here\r\n"), Expect("QUIT")})
-      script.push_back(step);
-    return script;
-  }());
+  ScriptedPop3Server server(AfterLogin(
+      {Expect("UIDL"), Say("+OK\r\n1 a\r\n2 dup\r\n3 dup\r\n4 b\r\n4 c\r\n5 " + std::string(71, 'x') +
+                           "\r\nx d\r\n0 e\r\n7 beyond\r\n6   spaced  \r\n.\r\n"),
+       Expect("UIDL 6"), Say("+OK 6 spaced\r\n"), Expect("UIDL 5"), Say("+OK 4 b\r\n"), Expect("UIDL 1"),
+       Say("-ERR no\r\n"), Expect("UIDL"), Say("-ERR not here\r\n"), Expect("QUIT")}));
   TIdPOP3 pop3;
-  AimAt(pop3, server);
-  pop3.ReadTimeout = 5000;
-  pop3.OpenSession();
+  OpenLoggedIn(pop3, server);
   pop3.WriteLine("UIDL");
   const std::optional<TIdUniqueIds> ids = ReadUIDLAnswer(pop3, 6);
   ASSERT_TRUE(ids);

@@ -133,14 +133,11 @@ TEST(LongLines, MessageContentOfAnyLineLengthReadsExactly) {
   ScopedTempDir temp;
   for (const Case& c : LongLineCases()) {
     SCOPED_TRACE(c.name);
-    Pop3Script script = LoginScript();
-    script.insert(script.end(), {Expect("RETR 1"), Say("+OK\r\n" + Pop3Lines(c.message)), Expect("RETR 2"),
-                                 Say("+OK\r\n" + Pop3Lines(kNextMessage)), Expect("QUIT"), Say("+OK bye\r\n")});
+    Pop3Script script = AfterLogin({Expect("RETR 1"), Say("+OK\r\n" + Pop3Lines(c.message)), Expect("RETR 2"),
+                                    Say("+OK\r\n" + Pop3Lines(kNextMessage)), Expect("QUIT"), Say("+OK bye\r\n")});
     ScriptedPop3Server server(script);
     TIdPOP3 pop3;
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 10000;
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server, 10000);
     TIdMessage message;
     ASSERT_TRUE(pop3.FetchMessage(1, message));
     const std::string got = c.read(message);
@@ -156,13 +153,11 @@ TEST(LongLines, MessageContentOfAnyLineLengthReadsExactly) {
 
 TEST(LongLines, RawCaptureKeepsLongLinesExact) {
   const std::string line = Pattern(3 * kLimit + 17, 'r');
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), {Expect("RETR 1"), Say("+OK\r\n" + Pop3Lines("..x\r\n" + line + "\r\n")),
-                               Expect("QUIT"), Say("+OK bye\r\n")});
+  Pop3Script script = AfterLogin({Expect("RETR 1"), Say("+OK\r\n" + Pop3Lines("..x\r\n" + line + "\r\n")),
+                                  Expect("QUIT"), Say("+OK bye\r\n")});
   ScriptedPop3Server server(script);
   TIdPOP3 pop3;
-  AimAt(pop3, server);
-  pop3.OpenSession();
+  OpenLoggedIn(pop3, server);
   pop3.SendCommand("RETR 1", TIdPOP3::kReplyOK);
   TStringStream raw;
   EXPECT_EQ(2, pop3.CaptureLines(&raw, ".", true));

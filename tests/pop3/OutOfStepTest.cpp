@@ -20,8 +20,7 @@ namespace {
 using namespace pop3script;
 
 Pop3Script WellBehavedSession() {
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), {Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
+  Pop3Script script = AfterLogin({Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
   return script;
 }
 
@@ -42,13 +41,10 @@ TEST(OutOfStep, AFailureThatLeavesAnswerUnreadClosesTheConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Pop3Script script = LoginScript();
-    script.insert(script.end(), c.steps.begin(), c.steps.end());
+    Pop3Script script = AfterLogin(c.steps);
     ScriptedPop3Server server(script);
     TIdPOP3 pop3;
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 5000;
-    pop3.OpenSession();
+    OpenLoggedIn(pop3, server);
     TIdMessage message;
     if (c.command == TCommand::Count)
       EXPECT_THROW(pop3.CountMessages(), EIdException);
@@ -74,16 +70,12 @@ TEST(OutOfStep, AFailureThatLeavesAnswerUnreadClosesTheConnection) {
 // file: the message reads to its end and the session stays in step.
 TEST(OutOfStep, ABeginLineOfProseIsTextAndTheSessionGoesOn) {
   ScopedTempDir temp;
-  Pop3Script script = LoginScript();
-  script.insert(script.end(),
-                {Expect("RETR 1"),
-                 Say("+OK\r\nSubject: uue\r\n\r\nbegin 644 a.bin\r\n{{{{ not uuencode\r\n+OK 2 200\r\nmore\r\n.\r\n"),
-                 Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
+  Pop3Script script = AfterLogin(
+      {Expect("RETR 1"), Say("+OK\r\nSubject: uue\r\n\r\nbegin 644 a.bin\r\n{{{{ not uuencode\r\n+OK 2 200\r\nmore\r\n.\r\n"),
+       Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")});
   ScriptedPop3Server server(script);
   TIdPOP3 pop3;
-  AimAt(pop3, server);
-  pop3.ReadTimeout = 5000;
-  pop3.OpenSession();
+  OpenLoggedIn(pop3, server);
   TIdMessage message;
   ASSERT_TRUE(pop3.FetchMessage(1, message));
   EXPECT_EQ((std::vector<std::string>{"begin 644 a.bin", "{{{{ not uuencode", "+OK 2 200", "more"}),

@@ -117,8 +117,7 @@ TEST(RealWorldMime, OverAPop3Session) {
   script.insert(script.end(), {Expect("QUIT"), Say("+OK bye\r\n")});
   ScriptedPop3Server server(script);
   TIdPOP3 pop3;
-  AimAt(pop3, server);
-  pop3.OpenSession();
+  OpenLoggedIn(pop3, server);
   number = 0;
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.file);

@@ -60,11 +60,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 
 class StoredListing : public ::testing::Test {
 protected:
-  void Open(ScriptedPop3Server& server) {
-    AimAt(pop3, server);
-    pop3.ReadTimeout = 5000;
-    pop3.OpenSession();
-  }
+  void Open(ScriptedPop3Server& server) { OpenLoggedIn(pop3, server); }
   TIdStoredListingCounts List(ScriptedPop3Server& server, int count) {
     Open(server);
     rows.clear();
@@ -171,39 +167,54 @@ TEST_F(StoredListing, AServerWithoutUidlIsListedAsBeforeAndNothingIsRecorded) {
   EXPECT_EQ("", read.Finish());
 }
 
-// A LIST answer longer than the mailbox STAT gave (and its margin) is no
-// listing of it: the listing fails before any row, the rest of the answer
-// is left unread with the connection closed, and connecting again works.
-TEST_F(StoredListing, AListLongerThanTheCountFailsAndConnectingAgainWorks) {
-  std::vector<std::string> lines;
-  for (int n = 1; n <= 2 + static_cast<int>(kListLinesMargin) + 1; ++n) lines.push_back(std::to_string(n) + " 10");
-  for (const std::string& capa : {std::string("-ERR\r\n"), kPipelining}) {
-    SCOPED_TRACE(capa);
-    const bool pipelined = capa == kPipelining;
-    Pop3Script commands = {Expect("UIDL")};
-    if (pipelined) commands.push_back(Expect("LIST"));
-    commands.push_back(Say(MultiLine({"1 uid-a", "2 uid-b"})));
-    if (!pipelined) commands.push_back(Expect("LIST"));
-    commands.push_back(Say(MultiLine(lines)));
-    commands.push_back(AwaitClose());
-    Pop3Script first = Session(capa, commands);
-    first.pop_back();  // no QUIT: the connection is dropped
-    ScriptedPop3Server server({first, Session("-ERR\r\n", {Expect("STAT"), Say("+OK 0 0\r\n")})});
-    Open(server);
-    rows.clear();
-    try {
-      ListWithStore(pop3, store, message, 2,
-                    [this](const TIdListedMessage& r) { rows.push_back({r.Number, r.Size, ""}); });
-      ADD_FAILURE() << "no exception";
-    } catch (const EIdException& e) {
-      EXPECT_EQ("LIST reply longer than the STAT count", e.Message());
+// A UIDL or LIST answer longer than the mailbox STAT gave (and its margin)
+// is no answer for it: the listing fails before any row, the rest of the
+// answer is left unread with the connection closed, and connecting again
+// works.
+TEST_F(StoredListing, AnAnswerLongerThanTheCountFailsAndConnectingAgainWorks) {
+  std::vector<std::string> tooMany;
+  for (int n = 1; n <= 2 + static_cast<int>(kListLinesMargin) + 1; ++n) tooMany.push_back(std::to_string(n) + " 10");
+  const std::string ids = MultiLine({"1 uid-a", "2 uid-b"});
+  struct Case {
+    const char* name;
+    std::string uidl, list;  // the answers; an empty list: LIST is never answered
+    std::string message;
+  };
+  const Case cases[] = {
+      {"UIDL too long", MultiLine(tooMany), "", "UIDL reply longer than the STAT count"},
+      {"LIST too long", ids, MultiLine(tooMany), "LIST reply longer than the STAT count"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& capa : {std::string("-ERR\r\n"), kPipelining}) {
+      SCOPED_TRACE(std::string(c.name) + (capa == kPipelining ? ", pipelined" : ""));
+      const bool pipelined = capa == kPipelining;
+      Pop3Script commands = {Expect("UIDL")};
+      if (pipelined) commands.push_back(Expect("LIST"));
+      commands.push_back(Say(c.uidl));
+      if (!c.list.empty()) {
+        if (!pipelined) commands.push_back(Expect("LIST"));
+        commands.push_back(Say(c.list));
+      }
+      commands.push_back(AwaitClose());
+      Pop3Script first = Session(capa, commands);
+      first.pop_back();  // no QUIT: the connection is dropped
+      ScriptedPop3Server server({first, Session("-ERR\r\n", {Expect("STAT"), Say("+OK 0 0\r\n")})});
+      Open(server);
+      rows.clear();
+      try {
+        ListWithStore(pop3, store, message, 2,
+                      [this](const TIdListedMessage& r) { rows.push_back({r.Number, r.Size, ""}); });
+        ADD_FAILURE() << "no exception";
+      } catch (const EIdException& e) {
+        EXPECT_EQ(c.message, e.Message());
+      }
+      EXPECT_TRUE(rows.empty());
+      EXPECT_FALSE(pop3.IsConnected());
+      pop3.OpenSession();
+      EXPECT_EQ(0, pop3.CountMessages());
+      pop3.CloseSession();
+      EXPECT_EQ("", server.Finish());
     }
-    EXPECT_TRUE(rows.empty());
-    EXPECT_FALSE(pop3.IsConnected());
-    pop3.OpenSession();
-    EXPECT_EQ(0, pop3.CountMessages());
-    pop3.CloseSession();
-    EXPECT_EQ("", server.Finish());
   }
   EXPECT_TRUE(store.Index().ByUniqueId().empty());
 }

@@ -1,6 +1,7 @@
 #include "Loopback.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,23 @@ int BindFree(int fd) {
 
 }  // namespace
 
+LoopbackListener::LoopbackListener(int backlog) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fds[2];
+  if (fd_ < 0 || ::pipe2(fds, O_CLOEXEC) < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
+  wakeRead_ = fds[0];
+  wakeWrite_ = fds[1];
+  port_ = BindFree(fd_);
+  if (::listen(fd_, backlog) < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
+}
+
+LoopbackListener::~LoopbackListener() {
+  for (int fd : {fd_, wakeRead_, wakeWrite_})
+    if (fd >= 0) ::close(fd);
+}
+
+void LoopbackListener::Wake() { [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, "x", 1); }
+
 int ClosedLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int port = BindFree(fd);
@@ -37,18 +55,14 @@ int ClosedLoopbackPort() {
 }
 
 UnansweredListener::UnansweredListener() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  port_ = BindFree(listener_);
-  if (::listen(listener_, 0) < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   // Backlog 0 holds one completed connection; fill it and wait until it stands.
   const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   fillers_.push_back(filler);
-  const sockaddr_in address = Loopback(port_);
+  const sockaddr_in address = Loopback(listener_.Port());
   if (::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
     throw std::runtime_error("cannot fill the accept queue");
 }
 
 UnansweredListener::~UnansweredListener() {
   for (int fd : fillers_) ::close(fd);
-  ::close(listener_);
 }

@@ -5,8 +5,19 @@
 #include "pop3/IdPOP3.h"
 #include "support/ScriptedPop3Server.h"
 
-// Greeting, then USER alice / PASS pw accepted.
-Pop3Script LoginScript();
+// Greeting, CAPA refused, then USER alice / PASS password accepted.
+Pop3Script LoginScript(const std::string& password = "pw");
 
-// Points pop3 at server (127.0.0.1) with the login LoginScript expects.
-void AimAt(TIdPOP3& pop3, const ScriptedPop3Server& server);
+// LoginScript(), then steps.
+Pop3Script AfterLogin(const Pop3Script& steps);
+
+// Points pop3 at server (127.0.0.1) with the login LoginScript(password) expects.
+void AimAt(TIdPOP3& pop3, const ScriptedPop3Server& server, const std::string& password = "pw");
+
+// How long a test client waits for one answer: a broken script fails the
+// test after this instead of hanging it.
+inline constexpr int kScriptReadTimeoutMs = 5000;
+
+// A client logged in on a scripted server: aimed at it, with the read
+// time-out set, session opened (greeting and login played by the script).
+void OpenLoggedIn(TIdPOP3& pop3, const ScriptedPop3Server& server, int readTimeoutMs = kScriptReadTimeoutMs);

@@ -48,19 +48,6 @@ ScriptedPop3Server::ScriptedPop3Server(Pop3Script session)
     : ScriptedPop3Server(std::vector<Pop3Script>{std::move(session)}) {}
 
 ScriptedPop3Server::ScriptedPop3Server(std::vector<Pop3Script> sessions) : queue_(std::move(sessions)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int fds[2];
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ||
-      ::listen(listener_, 16) < 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) < 0 ||
-      ::pipe2(fds, O_CLOEXEC) < 0)
-    throw std::runtime_error("ScriptedPop3Server: cannot listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
-  wakeRead_ = fds[0];
-  wakeWrite_ = fds[1];
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -70,11 +57,8 @@ ScriptedPop3Server::~ScriptedPop3Server() {
     stop_ = true;
   }
   changed_.notify_all();
-  [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, "x", 1);
+  listener_.Wake();
   thread_.join();
-  ::close(listener_);
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
 }
 
 void ScriptedPop3Server::AddSession(Pop3Script session) {
@@ -139,8 +123,8 @@ void ScriptedPop3Server::Serve() {
 }
 
 int ScriptedPop3Server::AcceptClient() {
-  if (WaitReadable(listener_, wakeRead_, StepTimeoutMs) != 1) return -1;
-  const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (WaitReadable(listener_.Fd(), listener_.WakeFd(), StepTimeoutMs) != 1) return -1;
+  const int client = ::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
   if (client >= 0) {
     std::lock_guard lock(mutex_);
     ++accepted_;
@@ -163,7 +147,7 @@ bool ScriptedPop3Server::PlayStep(int client, const pop3script::Step& step, std:
       return SendAll(client, step.text);
     case Kind::SayInPieces:
       for (std::size_t i = 0; i < step.pieces.size(); ++i) {
-        if (i > 0 && WaitReadable(-1, wakeRead_, kPieceGapMs) < 0) return false;
+        if (i > 0 && WaitReadable(-1, listener_.WakeFd(), kPieceGapMs) < 0) return false;
         if (!SendAll(client, step.pieces[i])) return false;
       }
       return true;
@@ -179,7 +163,7 @@ bool ScriptedPop3Server::PlayStep(int client, const pop3script::Step& step, std:
       return match;
     }
     case Kind::Pause:
-      return WaitReadable(-1, wakeRead_, step.ms) == 0;
+      return WaitReadable(-1, listener_.WakeFd(), step.ms) == 0;
     case Kind::Hangup:
       Linger(client, pending);
       return false;
@@ -211,7 +195,7 @@ bool ScriptedPop3Server::ReadLine(int client, std::string& pending, std::string&
 
 // Receives what the client sent within timeoutMs; false on close, time-out or stop.
 bool ScriptedPop3Server::ReadSome(int client, std::string& pending, int timeoutMs) {
-  if (WaitReadable(client, wakeRead_, timeoutMs) != 1) return false;
+  if (WaitReadable(client, listener_.WakeFd(), timeoutMs) != 1) return false;
   char buffer[4096];
   const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
   if (n <= 0) return false;

@@ -45,6 +45,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Loopback.h"
+
 namespace pop3script {
 
 struct Step {
@@ -84,7 +86,7 @@ public:
   ScriptedPop3Server(const ScriptedPop3Server&) = delete;
   ScriptedPop3Server& operator=(const ScriptedPop3Server&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   // Queues the script for the next connection.
   void AddSession(Pop3Script session);
   // Waits until every queued script has been played (bounded) and returns the
@@ -110,10 +112,7 @@ private:
   void Problem(const std::string& text);
   bool Stopping() const;
 
-  int listener_ = -1;
-  int wakeRead_ = -1;   // the destructor writes to wakeWrite_ to end every wait
-  int wakeWrite_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{16};  // the destructor wakes every wait
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Pop3Script> queue_;

@@ -65,29 +65,13 @@ std::unique_ptr<SSL_CTX, CtxFree> ServerContext(const TestCertificate& certifica
 
 TlsFront::TlsFront(int upstreamPort, Mode mode, TestCertificate certificate, std::string greeting)
     : mode_(mode), certificate_(std::move(certificate)), greeting_(std::move(greeting)), upstreamPort_(upstreamPort) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int fds[2];
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ||
-      ::listen(listener_, 8) < 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) < 0 ||
-      ::pipe2(fds, O_CLOEXEC) < 0)
-    throw std::runtime_error("TlsFront: cannot listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
-  wakeRead_ = fds[0];
-  wakeWrite_ = fds[1];
   thread_ = std::thread([this] { Serve(); });
 }
 
 TlsFront::~TlsFront() {
   stop_ = true;
-  [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, "x", 1);
+  listener_.Wake();
   thread_.join();
-  ::close(listener_);
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
 }
 
 std::string TlsFront::PlainReceived() const {
@@ -102,7 +86,7 @@ bool TlsFront::AwaitServed(int connections) {
 
 // Whether fd became readable within ms; false on time-out or when stopping.
 bool TlsFront::Wait(int fd, int ms) const {
-  pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {fd, POLLIN, 0}};
+  pollfd fds[2] = {{listener_.WakeFd(), POLLIN, 0}, {fd, POLLIN, 0}};
   int rc;
   do rc = ::poll(fds, 2, ms);
   while (rc < 0 && errno == EINTR);
@@ -116,8 +100,8 @@ void TlsFront::Serve() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   while (!stop_) {
-    if (!Wait(listener_, kWaitMs)) continue;
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (!Wait(listener_.Fd(), kWaitMs)) continue;
+    const int client = ::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     SetReceiveTimeout(client, kWaitMs);
     Handle(client);
@@ -185,7 +169,7 @@ void TlsFront::Relay(void* session, int client) {
   if (upstream < 0) return;
   char buffer[65536];
   for (;;) {
-    pollfd fds[3] = {{wakeRead_, POLLIN, 0}, {client, POLLIN, 0}, {upstream, POLLIN, 0}};
+    pollfd fds[3] = {{listener_.WakeFd(), POLLIN, 0}, {client, POLLIN, 0}, {upstream, POLLIN, 0}};
     if (SSL_pending(ssl) == 0 && ::poll(fds, 3, kWaitMs) <= 0) break;
     if (fds[0].revents & POLLIN) break;
     if (SSL_pending(ssl) > 0 || (fds[1].revents & (POLLIN | POLLHUP))) {

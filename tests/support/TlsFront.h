@@ -28,6 +28,8 @@
 
 #include "TestCertificates.h"
 
+#include "support/Loopback.h"
+
 class TlsFront {
 public:
   enum class Mode { Implicit, Stls, DropInHandshake };
@@ -40,7 +42,7 @@ public:
   TlsFront(const TlsFront&) = delete;
   TlsFront& operator=(const TlsFront&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   // Whether the front ends a relayed session with close_notify (true) or
   // just closes the TCP connection.
   std::atomic<bool> CloseNotify{true};
@@ -70,10 +72,7 @@ private:
   TestCertificate certificate_;
   std::string greeting_;
   int upstreamPort_;
-  int listener_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{8};  // the destructor wakes every wait
   std::atomic<bool> stop_{false};
   std::atomic<int> handshakes_{0};
   std::atomic<int> failedHandshakes_{0};
