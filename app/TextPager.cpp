@@ -31,14 +31,16 @@ void TTextPager::Release() {
   Stop();
 }
 
-void TTextPager::AppendLine(const QString& line) {
+void TTextPager::AppendLine(const QString& line) { InsertAtEnd(QLatin1Char('\n') + line); }
+
+// Inserts text after what the box shows; the view stays where the person has it.
+void TTextPager::InsertAtEnd(const QString& text) {
   QTextCursor end(box_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(QLatin1Char('\n') + line);
+  end.insertText(text);
 }
 
-// Reads up to a page and appends it at the end of the box; the view stays
-// where the person has it.
+// Reads up to a page and appends it at the end of the box.
 void TTextPager::AppendPage() {
   QString page;
   std::size_t bytes = 0;
@@ -54,9 +56,7 @@ void TTextPager::AppendPage() {
     lineGoesOn_ = piece.LineGoesOn;
     bytes += piece.Text.size() + 1;
   }
-  QTextCursor end(box_->document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(page);
+  InsertAtEnd(page);
 }
 
 // Scrolling has no caller to report to: a file that cannot be read any more

@@ -35,6 +35,7 @@ public:
 private:
   void Stop();
   void AppendLine(const QString& line);
+  void InsertAtEnd(const QString& text);
   void AppendPage();
   void AppendPageOrSayWhy();
   void OnScrolled(int value);

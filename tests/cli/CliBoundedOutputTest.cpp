@@ -35,6 +35,10 @@ TChildRun RunMeasuredCli(const std::vector<std::string>& args, const std::string
 }
 
 TEST_F(CliTest, JsonListWritesEachRowAsItComes) {
+  // A child forked while the scripted server's thread holds a lock of the
+  // sanitizer's allocator waits for it for ever; the normal build runs this.
+  if (!MemoryIsMeasured()) GTEST_SKIP() << "forked work hangs under the sanitizers";
+
   constexpr int kMessages = 40;
   const std::string subject(256 * 1024, 's');  // 10 MB of subjects in all
   Pop3Script commands{Expect("STAT"), Say("+OK " + std::to_string(kMessages) + " 1\r\n"), Expect("LIST")};
@@ -78,6 +82,10 @@ TEST_F(CliTest, JsonListCutShortIsAWholeArray) {
 // With standard error a terminal, show and raw draw a bar from the size
 // LIST n gives; a server that refuses LIST n gets a bar of what came.
 TEST_F(CliTest, ProgressWithoutASizeFromTheServer) {
+  // A child forked while the scripted server's thread holds a lock of the
+  // sanitizer's allocator waits for it for ever; the normal build runs this.
+  if (!MemoryIsMeasured()) GTEST_SKIP() << "forked work hangs under the sanitizers";
+
   const std::string message = "Subject: hi\r\n\r\nbody line\r\n";
   for (const char* command : {"show", "raw"}) {
     SCOPED_TRACE(command);

@@ -87,13 +87,15 @@ int MeasureAndExit(int argc, char** argv) {
 TRun RunMeasured(const std::vector<std::string>& args, const std::string& outPath) {
   const std::string result = outPath + ".peak";
   std::remove(result.c_str());
+  // Everything the child needs is made before the fork: a child of a process
+  // with threads must not allocate (a lock another thread held stays held).
+  std::vector<std::string> all{"/proc/self/exe", kMeasureFlag, result, outPath, MAILREADER_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    std::vector<std::string> all{"/proc/self/exe", kMeasureFlag, result, outPath, MAILREADER_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
     _exit(127);
   }

@@ -51,6 +51,10 @@ struct TOutcome {
 };
 
 TEST(BoundedSession, HostileShapesEndAsDocumentedWithinTheBudget) {
+  // A child forked while the scripted server's thread holds a lock of the
+  // sanitizer's allocator waits for it for ever; the normal build runs this.
+  if (!MemoryIsMeasured()) GTEST_SKIP() << "forked work hangs under the sanitizers";
+
   struct Case {
     const char* name;
     Pop3Script script;
