@@ -206,8 +206,7 @@ void TForm1::ListMailboxRows(int count) {
     SetStatus(ListingText(listed.Number, count));
   };
   if (store_) {
-    if (ListWithStore(IdPOP31, *store_, IdMessage1, count, TIdStoredListingRow(addRow)).UniqueIds)
-      AddStoredRows(true);
+    ListThroughStore(count, addRow);
   } else {
     ListMailbox(IdPOP31, IdMessage1, count, {}, [&addRow](const TIdListedMessage& listed) { addRow(listed, {}); });
   }

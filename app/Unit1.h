@@ -48,6 +48,7 @@
 #include "message/IdMessage.h"
 #include "platform/IdAntiFreeze.h"
 #include "pop3/IdPOP3.h"
+#include "store/IdStoredListing.h"
 
 class QLabel;
 class QLineEdit;
@@ -204,6 +205,10 @@ private:
   // the status line should add (an index set aside, a store that cannot be
   // used), empty when nothing.
   std::string OpenStore(const TServerSettings& settings, bool make);
+  // Lists count messages through the store, then the rows gone from the
+  // server. A listing cut short leaves the store's rows instead of the few it
+  // gave.
+  void ListThroughStore(int count, const TIdStoredListingRow& addRow);
   // Adds the store's rows in list order to ListView1: all of them (at
   // start-up), or only those gone from the server (after this session's
   // listing).

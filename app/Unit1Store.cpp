@@ -22,13 +22,25 @@ TIdStoreAccount AccountOf(const TServerSettings& settings) {
 
 }  // namespace
 
+// A store that fails to be read is no reason for the window not to start:
+// the list stays empty and the status line says why.
 void TForm1::ShowStoredMailbox() {
   const TServerSettings settings = LoadServerSettings();
   if (settings.Host.empty()) return;
   const std::string notice = OpenStore(settings, false);
-  if (!store_) return;
+  if (!store_) {
+    SetStatus(notice);
+    return;
+  }
+  try {
+    AddStoredRows(false);
+  } catch (const std::exception& e) {
+    ListView1->clear();
+    store_.reset();
+    SetStatus(StoreUnusableText(e.what()));
+    return;
+  }
   session_ = settings;  // the mailbox the list shows, for a connect to another to clear it
-  AddStoredRows(false);
   const int rows = ListView1->topLevelItemCount();
   SetStatus(WithNotice(rows > 0 ? StoredMailboxText(rows) : std::string(), notice));
 }
@@ -44,6 +56,24 @@ std::string TForm1::OpenStore(const TServerSettings& settings, bool make) {
     return StoreUnusableText(e.what());
   }
   return store_->Notices().empty() ? std::string() : StoreSetAsideText();
+}
+
+// The rows listed before the connection went are the server's numbering of
+// a session that is over; the store's rows name every message by its id and
+// include those rows, since the listing recorded them.
+void TForm1::ListThroughStore(int count, const TIdStoredListingRow& addRow) {
+  try {
+    if (ListWithStore(IdPOP31, *store_, IdMessage1, count, addRow).UniqueIds) AddStoredRows(true);
+  } catch (...) {
+    if (IdPOP31.IsConnected()) throw;
+    ListView1->clear();
+    try {
+      AddStoredRows(false);
+    } catch (...) {
+      // The listing's own failure is the one to report.
+    }
+    throw;
+  }
 }
 
 // All rows go in at once: the list lays itself out once, not per row. The

@@ -233,6 +233,26 @@ TEST_F(StoreWindowTest, ARenumberedMailboxKeepsEachRowOnItsOwnMessage) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// The connection drops in the middle of 收信 (the server hangs up instead of
+// answering the one TOP it was asked): the list shows the store's rows again,
+// named by their ids, rather than an empty list or a few rows numbered by a
+// session that is over; they open as they do offline.
+TEST_F(StoreWindowTest, AListingCutShortLeavesTheStoredRows) {
+  ScriptedPop3Server server;
+  Seed(server, {{"a", true}, {"b", false}}, {"a", "b"});
+  server.AddSession(script::Join({script::Login(), script::Stat(3), UidlAndList({{1, "a"}, {2, "new"}, {3, "b"}}),
+                                  {Expect("TOP 2 0"), Hangup()}}));
+  Restart(server);
+  Connect(server);
+  form->Button2->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes.front().error);
+  EXPECT_EQ(Subjects(), Row({"a", "b"}));
+  EXPECT_EQ(View(0), "text of a");
+  EXPECT_EQ(View(1), Box(TForm1::kNotStoredOffline));
+  EXPECT_EQ(Finish(server), "");
+}
+
 // The worst moment: the mailbox was listed, the connection dropped, and
 // before the reconnect another client deleted message 1, so the server
 // numbers the rest anew. A row listed as message 3 must open the message now
