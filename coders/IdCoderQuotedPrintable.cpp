@@ -100,16 +100,21 @@ std::size_t DecodeEscapes(std::string_view s, std::size_t i, std::size_t stop, c
       *o++ = c;
       continue;
     }
-    if (p == end) break;  // "=" at the very end yields nothing
-    int value = HexDigitValue(*p);
-    if (value < 0) {
-      p = SkipLineBreak(p, end);  // a soft line break, or a stray "="
+    if (p == end) break;  // "=" at the very end: a soft line break
+    if (IsLineBreak(*p)) {
+      p = SkipLineBreak(p, end);  // a soft line break joins the line to the next
       continue;
     }
-    if (++p != end) {
-      const int low = HexDigitValue(*p);
-      if (low >= 0) value = value * 16 + low, ++p;
+    const int high = HexDigitValue(*p);
+    const int low = p + 1 != end ? HexDigitValue(p[1]) : -1;
+    if (high < 0 || low < 0) {
+      // No escape: the "=" is kept and what follows it is read as text
+      // (RFC 2045, section 6.7, note 1).
+      *o++ = '=';
+      continue;
     }
+    int value = high * 16 + low;
+    p += 2;
     if (value == ' ' && p != end && IsLineBreak(*p)) {
       std::memcpy(o, " \r\n", 3);
       o += 3;

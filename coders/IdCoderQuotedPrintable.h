@@ -8,11 +8,12 @@
 // Decodes quoted-printable text:
 // - blanks (space, TAB) in the run of blanks and line breaks that ends the
 //   text are dropped; the CRs and LFs of that run stay, in their order;
-// - "=" and one or two hexadecimal digits (either case) give one byte;
-//   digit collection stops at the first other character or the end of text;
-// - "=" followed by no digit is dropped together with up to two CR/LF
-//   characters after it (a soft line break joins the line to the next), so
-//   "a=Zb" gives "aZb"; an "=" at the very end gives nothing;
+// - "=" and two hexadecimal digits (either case) give one byte;
+// - "=" followed by a CR or LF is dropped together with up to two CR/LF
+//   characters (a soft line break joins the line to the next); an "=" at the
+//   very end gives nothing;
+// - any other "=" stays as it is, and what follows it is text ("a=Zb" and
+//   "a=4" stay as they are: RFC 2045, section 6.7, advises keeping them);
 // - "=20" directly before a line break gives a space and CR LF, whatever the
 //   break was (a lone LF included).
 // No input is rejected; nothing is raised apart from the stream's own errors.

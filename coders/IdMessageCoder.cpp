@@ -94,6 +94,17 @@ bool TIdMessageDecoder::SourceExhausted() {
   return SourceStream->Position() >= SourceStream->Size();
 }
 
+std::string LastNameElement(std::string_view name, bool utf8) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool separator =
+        name[i] == '/' || (name[i] == '\\' && (utf8 || i == 0 || static_cast<unsigned char>(name[i - 1]) < 0x80));
+    if (separator) start = i + 1;
+  }
+  // A name that is only a folder keeps what it has.
+  return std::string(start < name.size() ? name.substr(start) : name);
+}
+
 // --- stream lines -----------------------------------------------------------
 
 namespace {

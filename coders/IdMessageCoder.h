@@ -51,6 +51,9 @@ public:
   // decoder reads that rest as the continuation of its first body line;
   // false (here) when the caller is to read and drop it.
   virtual bool ContinueFirstLine() { return false; }
+  // Whether ReadPartHeader may find that the start line starts no part
+  // after all (NotAPart); false (here) for a kind whose start line is sure.
+  virtual bool MayStartNoPart() const { return false; }
 
   // One line of SourceStream without its line end, of any length: its first
   // kMaxHeaderFieldBytes bytes are returned, the rest is read and dropped
@@ -77,6 +80,9 @@ public:
   // The part's header lines as "name=value" entries (see HeaderValue).
   TStrings Headers;
   TIdMessageDecoderPartKind PartKind = pkUnknown;
+  // The index in the message's Parts of the multipart part this part is a
+  // part of; -1 for the message's own body (TIdMessagePart::ParentPart).
+  int ParentPart = -1;
   // Set by ReadPartHeader when reading on showed that the start line starts
   // no part after all (a "begin" line of plain prose): the start line is body
   // text, and NextLine, the line read past it, is the next body line.
@@ -153,6 +159,13 @@ bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most);
 
 // ReadStreamLine of a connection stream.
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength = -1);
+
+// A file name a message proposes without the folders a sender's path put
+// before it: what follows the last "/" or "\" (RFC 2183, section 2.3;
+// "C:\TEMP\a.png" gives "a.png"). In bytes of an unknown charset, a "\"
+// right after a byte above 0x7F may be the second byte of a double-byte
+// character and does not cut; UTF-8 text is cut at every "\".
+std::string LastNameElement(std::string_view name, bool utf8);
 
 // Writes the bytes of text to stream (nothing for an empty text).
 void WriteStreamText(TStream& stream, std::string_view text);

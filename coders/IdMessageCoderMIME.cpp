@@ -23,8 +23,10 @@ namespace {
 
 // Only these transfer encodings change the bytes of a body; "7bit", "8bit"
 // and "binary" (RFC 2045, section 6.2) are identities in any letter case.
+std::string TransferName(std::string_view encoding);
 bool IsEncodedTransfer(std::string_view encoding) {
-  return SameText(encoding, "base64") || SameText(encoding, "quoted-printable");
+  const std::string name = TransferName(encoding);
+  return name == "base64" || name == "quotedprintable";
 }
 
 bool StartsWithDashes(std::string_view line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
@@ -136,9 +138,30 @@ private:
   std::string held_;
 };
 
-bool IsUuencodeTransfer(std::string_view encoding) {
-  return SameText(encoding, "x-uuencode") || SameText(encoding, "x-uue") || SameText(encoding, "uuencode") ||
-         SameText(encoding, "x-uuencoded");
+// A Content-Transfer-Encoding value as compared: in small letters, without
+// the blanks, hyphens and "s" that hand-written headers add or drop ("7-bit",
+// "8 bits", "quoted printable") and a stray ";" after it.
+std::string TransferName(std::string_view encoding) {
+  std::string name;
+  for (const char c : Trim(encoding.substr(0, encoding.find(';')))) {
+    if (c == ' ' || c == '\t' || c == '-' || c == '_') continue;
+    name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (name == "7bits" || name == "8bits") name.pop_back();
+  return name;
+}
+
+bool IsUuencodeTransfer(std::string_view name) {
+  return name == "xuuencode" || name == "xuue" || name == "uuencode" || name == "xuuencoded";
+}
+
+// The transfer encodings the reader decodes, the identities among them
+// ("plain" is a common hand-written stand-in for 7bit). No encoding at all is
+// 7bit.
+bool IsKnownTransfer(std::string_view encoding) {
+  const std::string name = TransferName(encoding);
+  return name.empty() || name == "7bit" || name == "8bit" || name == "binary" || name == "plain" ||
+         name == "base64" || name == "quotedprintable" || IsUuencodeTransfer(name);
 }
 
 }  // namespace
@@ -153,21 +176,28 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderInfoMIME::StartsPart(TIdMess
     CloseInnerLevels(message.MIMEBoundary, match.Depth);
     return std::make_unique<TIdMessageDecoderMIME>(message);
   }
-  if (IsEncodedTransfer(message.ContentTransferEncoding))
-    return std::make_unique<TIdMessageDecoderMIME>(message, std::string(line));
+  if (TIdMessageDecoderMIME::WholeBodyIsPart(message)) return std::make_unique<TIdMessageDecoderMIME>(message, std::string(line));
   return nullptr;
 }
 
 // --- the decoder: header ----------------------------------------------------
 
 TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner)
-    : TIdMessageDecoder(owner),
-      BodyEncoded(IsEncodedTransfer(owner.ContentTransferEncoding)),
-      Boundary(owner.MIMEBoundary.CurrentBoundary()) {}
+    : TIdMessageDecoder(owner), Boundary(owner.MIMEBoundary.CurrentBoundary()) {
+  ParentPart = owner.MIMEBoundary.OwnerPart();
+}
 
 TIdMessageDecoderMIME::TIdMessageDecoderMIME(TIdMessage& owner, std::string firstLine)
     : TIdMessageDecoderMIME(owner) {
   FirstLine = std::move(firstLine);
+  BodyEncoded = true;
+  ParentPart = -1;  // the message's whole body
+}
+
+bool TIdMessageDecoderMIME::WholeBodyIsPart(const TIdMessage& message) {
+  if (MediaType(message.ContentType).starts_with("multipart/")) return false;
+  return IsEncodedTransfer(message.ContentTransferEncoding) || !IsKnownTransfer(message.ContentTransferEncoding) ||
+         IsAttachmentPart(message.ContentType, message.ContentDisposition);
 }
 
 void TIdMessageDecoderMIME::ReadPartHeader() {
@@ -177,7 +207,8 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
     if (!Owner().ContentTransferEncoding.empty())
       Headers.Add("Content-Transfer-Encoding=" + Owner().ContentTransferEncoding);
     if (!Owner().ContentDisposition.empty()) Headers.Add("Content-Disposition=" + Owner().ContentDisposition);
-    ClassifyPart(Owner().ContentType, Owner().ContentDisposition);
+    TreatUnknownTransferAsOctets();
+    ClassifyPart(HeaderValue("Content-Type"), HeaderValue("Content-Disposition"));
     return;
   }
   // A part's header is kept within the bounds of a message header.
@@ -193,8 +224,46 @@ void TIdMessageDecoderMIME::ReadPartHeader() {
     if (line.empty()) break;
     if (bounds.Keep(line)) AddHeaderLine(line);
   }
+  DefaultDigestType();
+  TreatUnknownTransferAsOctets();
   AdoptNestedBoundary();
   ClassifyPart(HeaderValue("Content-Type"), HeaderValue("Content-Disposition"));
+}
+
+// In a digest a part without a Content-Type is a message (RFC 2046, section
+// 5.1.5), not plain text.
+void TIdMessageDecoderMIME::DefaultDigestType() {
+  if (!Trim(HeaderValue("Content-Type")).empty()) return;
+  const int parent = ParentPart;
+  std::string enclosing;
+  if (parent < 0)
+    enclosing = Owner().ContentType;
+  else if (parent < Owner().Parts.Count())
+    enclosing = Owner().Parts[parent].ContentType();
+  if (MediaType(enclosing) == "multipart/digest") Headers.Add("Content-Type=message/rfc822");
+}
+
+// Content in a transfer encoding the reader does not know cannot be read as
+// text: it is application/octet-stream whatever its header says (RFC 2045,
+// section 6.4). Its parameters (a name) stay.
+void TIdMessageDecoderMIME::TreatUnknownTransferAsOctets() {
+  if (IsKnownTransfer(HeaderValue("Content-Transfer-Encoding"))) return;
+  const std::string type = HeaderValue("Content-Type");
+  const std::size_t parameters = type.find(';');
+  SetHeaderValue("Content-Type",
+                 "application/octet-stream" + (parameters == std::string::npos ? std::string() : type.substr(parameters)));
+}
+
+void TIdMessageDecoderMIME::SetHeaderValue(std::string_view name, const std::string& value) {
+  for (int i = 0; i < Headers.Count(); ++i) {
+    std::string& entry = Headers[i];
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos && SameText(std::string_view(entry).substr(0, equals), name)) {
+      entry = std::string(name) + "=" + value;
+      return;
+    }
+  }
+  Headers.Add(std::string(name) + "=" + value);
 }
 
 void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
@@ -216,7 +285,8 @@ void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
 void TIdMessageDecoderMIME::AdoptNestedBoundary() {
   const std::string nested = TIdMIMEBoundary::ExtractBoundary(HeaderValue("Content-Type"));
   if (nested.empty()) return;
-  if (Owner().MIMEBoundary.PushBoundary(nested)) {
+  // This part joins the parts next, so its index is their count now.
+  if (Owner().MIMEBoundary.PushBoundary(nested, Owner().Parts.Count())) {
     Boundary = nested;
     return;
   }
@@ -225,36 +295,37 @@ void TIdMessageDecoderMIME::AdoptNestedBoundary() {
   if (nested.size() <= kMaxBoundaryBytes) Owner().LimitReached = true;
 }
 
-void TIdMessageDecoderMIME::ClassifyPart(std::string_view contentType, std::string_view contentDisposition) {
+bool TIdMessageDecoderMIME::IsAttachmentPart(std::string_view contentType, std::string_view contentDisposition) {
   const std::string dispositionType = Trim(contentDisposition.substr(0, contentDisposition.find(';')));
-  const TNameParameter name = FindName(contentType, contentDisposition);
   // An attachment is what the disposition says is one, what carries a file
   // name (in Content-Type or, inline too, in Content-Disposition), and
   // content that is not text at all (an image, a signature).
-  if (!SameText(dispositionType, "attachment") && !name.Found && TextPos("NAME", Capitals(contentType)) == 0 &&
-      !IsNonTextType(contentType)) {
+  return SameText(dispositionType, "attachment") || FindName(contentType, contentDisposition).Found ||
+         TextPos("NAME", Capitals(contentType)) != 0 || IsNonTextType(contentType);
+}
+
+void TIdMessageDecoderMIME::ClassifyPart(std::string_view contentType, std::string_view contentDisposition) {
+  if (!IsAttachmentPart(contentType, contentDisposition)) {
     PartKind = pkText;
     return;
   }
   PartKind = pkAttachment;
+  const TNameParameter name = FindName(contentType, contentDisposition);
   if (!name.Found) return;
   const TIdHeaderParameter& parameter = name.Parameter;
   // The name's bytes as the message gives them (encoded words decoded as
   // header values are); FileNameUtf8 is the same name as Unicode.
-  FileName = parameter.Extended ? parameter.Value : DecodeEncodedWords(parameter.Value);
-  FileNameUtf8 = NameToUtf8(parameter, contentType, Owner());
+  FileName = LastNameElement(parameter.Extended ? parameter.Value : DecodeEncodedWords(parameter.Value), false);
+  FileNameUtf8 = LastNameElement(NameToUtf8(parameter, contentType, Owner()), true);
 }
 
 // --- the decoder: body ------------------------------------------------------
 
 TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine(std::string_view line) {
   TIdMIMEBoundary& stack = Owner().MIMEBoundary;
-  if (stack.Count() == 0) {
-    // A single encoded part with no multipart around it: a "--" line ends it
-    // and starts another with the same settings; "----" ends it.
-    if (line == "--") return TBoundaryLine::Next;
-    return line == "----" ? TBoundaryLine::Close : TBoundaryLine::None;
-  }
+  // Without an open multipart no line delimits: a "--" line of a single-part
+  // body is its text.
+  if (stack.Count() == 0) return TBoundaryLine::None;
   const TBoundaryMatch match = MatchBoundaryLine(line, stack);
   if (match.Depth < 0) return TBoundaryLine::None;
   CloseInnerLevels(stack, match.Depth);
@@ -263,9 +334,9 @@ TIdMessageDecoderMIME::TBoundaryLine TIdMessageDecoderMIME::ClassifyBoundaryLine
 
 TIdMessageDecoderMIME::TDecoding TIdMessageDecoderMIME::TransferDecoding() const {
   const std::string encoding = BodyEncoded ? Owner().ContentTransferEncoding : HeaderValue("Content-Transfer-Encoding");
-  const std::string name = Trim(encoding);
-  if (SameText(name, "base64")) return TDecoding::Base64;
-  if (SameText(name, "quoted-printable")) return TDecoding::QuotedPrintable;
+  const std::string name = TransferName(encoding);
+  if (name == "base64") return TDecoding::Base64;
+  if (name == "quotedprintable") return TDecoding::QuotedPrintable;
   if (IsUuencodeTransfer(name)) return TDecoding::Uuencode;
   return TDecoding::None;
 }
@@ -482,6 +553,7 @@ bool DecodeCleanGroups(std::string_view text, char* out) {
 }  // namespace
 
 void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
+  if (padded_) return;
   // The usual line: whole groups of alphabet characters, nothing carried over.
   if (count_ == 0 && line.size() % 4 == 0 && line.size() <= kBlockChars) {
     char bytes[kBlockChars / 4 * 3 + 1];
@@ -492,7 +564,16 @@ void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
   }
   const TIdDecodeTable& table = Base64Scheme.Table;
   for (const char c : line) {
-    if (table[static_cast<unsigned char>(c)] == kNotInAlphabet && c != '=') continue;
+    if (c == '=') {
+      // Padding ends the content: what follows it (a signature, a closing
+      // line that was not recognised) is no part of it. An "=" where no
+      // padding can stand is passed over.
+      if (count_ % 4 < 2) continue;
+      Finish(stream);
+      padded_ = true;
+      return;
+    }
+    if (table[static_cast<unsigned char>(c)] == kNotInAlphabet) continue;
     pending_[count_++] = c;
     if (count_ == kBlockChars) Flush(stream, kBlockChars);
   }
@@ -500,7 +581,7 @@ void TIdBase64BodyDecoder::DecodeLine(std::string_view line, TStream& stream) {
 }
 
 void TIdBase64BodyDecoder::Finish(TStream& stream) {
-  if (count_ >= 2) {
+  if (count_ % 4 >= 2) {
     while (count_ % 4 != 0) pending_[count_++] = '=';
     Flush(stream, count_);
   }

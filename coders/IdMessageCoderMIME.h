@@ -13,9 +13,9 @@
 //   case, white space after it allowed) starts a part whose header follows;
 //   an outer boundary closes the levels inside it; with an empty boundary
 //   stack no line is a boundary line;
-// - otherwise, when the message's own Content-Transfer-Encoding is "base64" or
-//   "quoted-printable" (any case), any body line starts the single encoded
-//   part that is the whole body, the line being its first line.
+// - otherwise, when the message's whole body is one part
+//   (TIdMessageDecoderMIME::WholeBodyIsPart), any body line starts it, the
+//   line being its first line.
 class TIdMessageDecoderInfoMIME : public TIdMessageDecoderInfo {
 public:
   std::unique_ptr<TIdMessageDecoder> StartsPart(TIdMessage& message, std::string_view line) const override;
@@ -30,7 +30,9 @@ public:
 // at pkUnknown and marks the message Truncated. A Content-Type with a
 // boundary parameter pushes that boundary on the message's stack and makes it
 // this part's Boundary (a nested multipart: the lines up to its first
-// boundary line are this part's text).
+// boundary line are this part's text). In a multipart/digest a part without
+// a Content-Type is message/rfc822; a part in a transfer encoding the reader
+// does not know is application/octet-stream (its parameters kept).
 //
 // Body: lines up to one of
 // - "." (end of message): messageEnded is set; a multipart body still open
@@ -41,12 +43,14 @@ public:
 //   boundary is popped;
 // all compared without regard to case, white space after the line allowed
 // (transport padding); a line of an outer boundary first pops the levels
-// inside it (their closing lines never came). With an empty stack the line
-// "--" ends the part and starts another. A content line that starts with "."
-// loses that dot (POP3 dot-stuffing). The transfer encoding decides the
-// decoding:
+// inside it (their closing lines never came). With an empty stack no line
+// ends the part but ".". A content line that starts with "."
+// loses that dot (POP3 dot-stuffing). The transfer encoding (compared in
+// small letters, without blanks, hyphens, a plural "s" or a trailing ";")
+// decides the decoding:
 // - "base64": characters outside the Base64 alphabet are ignored and a group
-//   of four may continue on the next line (RFC 2045, section 6.8);
+//   of four may continue on the next line (RFC 2045, section 6.8); the
+//   group that holds "=" padding ends the content;
 // - "quoted-printable": each line is decoded as if CR LF followed it;
 // - "x-uuencode", "x-uue", "uuencode": the lines between "begin" and "end"
 //   are uudecoded;
@@ -57,10 +61,10 @@ public:
 class TIdMessageDecoderMIME : public TIdMessageDecoder {
 public:
   // A part that starts at a boundary line: Boundary is the message's current
-  // boundary; BodyEncoded is on when the message's own
-  // Content-Transfer-Encoding is "base64" or "quoted-printable" (any case).
+  // boundary, ParentPart the part that opened it.
   explicit TIdMessageDecoderMIME(TIdMessage& owner);
-  // The same, with firstLine as the first line of the body.
+  // The message's whole body as one part (BodyEncoded), with firstLine as
+  // the first line of the body.
   TIdMessageDecoderMIME(TIdMessage& owner, std::string firstLine);
 
   // With BodyEncoded nothing is read and the message's own Content-Type and
@@ -81,6 +85,13 @@ public:
   // FileName holds its bytes (encoded words decoded by DecodeEncodedWords),
   // FileNameUtf8 its UTF-8 form. Neither changes when no name is found.
   void ClassifyPart(std::string_view contentType, std::string_view contentDisposition);
+  // Whether ClassifyPart makes a part of these headers an attachment.
+  static bool IsAttachmentPart(std::string_view contentType, std::string_view contentDisposition);
+  // Whether a message's whole body is one part (a single-part message in
+  // Base64 or quoted-printable, in an unknown transfer encoding, or that is
+  // an attachment by the rule of ClassifyPart), read with the message's own
+  // header fields; a multipart message's body never is.
+  static bool WholeBodyIsPart(const TIdMessage& message);
 
   // A body line read before the decoder existed; empty when none.
   std::string FirstLine;
@@ -104,11 +115,15 @@ private:
   TBoundaryLine ClassifyBoundaryLine(std::string_view line);
   void AddHeaderLine(std::string_view line);
   void AdoptNestedBoundary();
+  void DefaultDigestType();
+  void TreatUnknownTransferAsOctets();
+  void SetHeaderValue(std::string_view name, const std::string& value);
 };
 
 // Base64 decoding of a part body line by line: characters outside the Base64
 // alphabet (blanks, stray punctuation) are skipped and a group of four may be
-// split across lines; "=" pads as in whole-text decoding. Finish decodes what
+// split across lines; "=" padding ends the content (the rest of the body is
+// ignored), an "=" where no padding can stand is skipped. Finish decodes what
 // is left of an incomplete last group (two or three characters give one or
 // two bytes). Works on a fixed buffer: no allocation per line.
 class TIdBase64BodyDecoder {
@@ -121,4 +136,5 @@ private:
   void Flush(TStream& stream, std::size_t chars);
   char pending_[kBlockChars + 4];
   std::size_t count_ = 0;  // characters held in pending_
+  bool padded_ = false;    // "=" padding came: the rest is not content
 };

@@ -57,7 +57,7 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageDecoderInfoUUE::StartsPart(TIdMessa
   if (line.size() < kNameStart || !SameText(line.substr(0, kBegin.size()), kBegin)) return nullptr;
   if (IntOrDefault(line.substr(kModeStart, kModeSize), 0) <= 0 || line[kNameStart - 1] != ' ') return nullptr;
   auto decoder = std::make_unique<TIdMessageDecoderUUE>(message);
-  decoder->FileName = std::string(line.substr(kNameStart));
+  decoder->FileName = LastNameElement(line.substr(kNameStart), false);
   decoder->PartKind = pkAttachment;
   return decoder;
 }

@@ -38,6 +38,7 @@ public:
 
   void ReadPartHeader() override;
   std::unique_ptr<TIdMessageDecoder> ReadPartBody(TStream& destination, bool& messageEnded) override;
+  bool MayStartNoPart() const override { return true; }
 
 private:
   std::string firstLine_;  // the line after the begin line, read ahead

@@ -56,9 +56,12 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-  lines_.clear();
   const std::size_t zero = text.find('\0');
-  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  SetLines(zero == std::string_view::npos ? text : text.substr(0, zero));
+}
+
+void TStrings::SetLines(std::string_view text) {
+  lines_.clear();
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);

@@ -36,6 +36,8 @@ public:
   // Replaces the lines by the lines of a text; a line ends at CR LF, a lone CR
   // or a lone LF; a final line end adds no empty line; the text ends at its first zero byte.
   void SetText(std::string_view text);
+  // The same for a text of any bytes: a zero byte is a character like any other.
+  void SetLines(std::string_view text);
   const std::vector<std::string>& Lines() const { return lines_; }
 
   auto begin() const { return lines_.begin(); }

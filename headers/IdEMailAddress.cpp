@@ -287,6 +287,19 @@ void TIdEMailAddressList::AddParsed(const std::string& text, bool dropEmpty) {
 namespace {
 constexpr std::string_view kListSpecials = ":;(\", \t";
 
+// Whether word, a word read up to a blank outside any item text, is a bare
+// address ("a@b") and the next word of rest another one: two mailboxes with
+// no comma between them ("a@b c@d"). Reads only the two words.
+bool EndsBareAddress(std::string_view word, std::string_view rest) {
+  if (word.find('@') == std::string_view::npos || word.back() == '@' ||
+      word.find_first_of("<>\"()") != std::string_view::npos)
+    return false;
+  const std::string_view next = TrimLeftView(rest);
+  const std::string_view nextWord = next.substr(0, next.find_first_of(" \t,;(<\""));
+  return !nextWord.empty() && nextWord[0] != '@' && nextWord[0] != '.' &&
+         nextWord.find('@') != std::string_view::npos;
+}
+
 // The text of the item being read, and whether it holds more than blanks:
 // asked at every ";", so it is known without reading the text again.
 class TCollectedItem {
@@ -326,7 +339,15 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
     const std::string_view head = value.substr(0, static_cast<std::size_t>(pos - 1));
     value.remove_prefix(static_cast<std::size_t>(pos));
     switch (found) {
-      case ' ': case '\t': case '(': case ')': case '"':
+      case ' ': case '\t':
+        if (!collected.HasText() && EndsBareAddress(head, value)) {
+          // Two mailboxes with no comma between them: each is its own item.
+          AddParsed(std::string(head), true);
+          collected.Clear();
+          break;
+        }
+        [[fallthrough]];
+      case '(': case ')': case '"':
         collected.Add(head);
         collected.Add(std::string_view(&found, 1));
         if (found == '"') inQuotes = !inQuotes;

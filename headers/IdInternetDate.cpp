@@ -102,8 +102,12 @@ TDateTime ScanDateTime(std::string& text) {
 }
 
 TDateTime ParseZoneOffset(std::string_view text) {
-  const std::string zone = Trim(text).substr(0, 5);
+  std::string zone = Trim(text).substr(0, 5);
   if (zone.empty() || (zone[0] != '+' && zone[0] != '-')) return 0;
+  // Three digits are "hmm" with the leading zero of the hour left out
+  // ("-600"): the digits end at the fourth character.
+  const std::size_t digits = zone.find_first_not_of("0123456789", 1);
+  if (digits == 4 || (digits == std::string::npos && zone.size() == 4)) zone = zone.substr(0, 1) + "0" + zone.substr(1, 3);
   int hours = 0, minutes = 0;
   if (!TryStrToInt(zone.substr(1, 2), hours) || !TryStrToInt(zone.size() > 3 ? zone.substr(3) : "", minutes))
     return 0;

@@ -28,7 +28,8 @@ TDateTime ScanDateTime(std::string& text);
 
 // A numeric zone: a sign and four digits hhmm (hours 0..23, minutes 0..59)
 // as a signed fraction of a day, within the first five characters of the
-// trimmed text; 0 for anything else, zone names included. Never raises.
+// trimmed text; a sign and three digits are hmm ("-600" is -0600); 0 for
+// anything else, zone names included. Never raises.
 TDateTime ParseZoneOffset(std::string_view text);
 
 // The zone after a date-time: numeric ("+hhmm"/"-hhmm", as ParseZoneOffset

@@ -32,6 +32,18 @@ private:
 
 bool StartsWithTwoDots(const std::string& line) { return line.size() >= 2 && line[0] == '.' && line[1] == '.'; }
 
+// A header field line ("name:", RFC 5322; blanks before the colon as the
+// obsolete syntax allows) or a continuation line.
+bool IsFieldOrContinuation(std::string_view line) {
+  if (line.empty()) return false;
+  if (line[0] == ' ' || line[0] == '\t') return true;
+  std::size_t at = 0;
+  while (at < line.size() && line[at] > ' ' && line[at] < 127 && line[at] != ':') ++at;
+  if (at == 0) return false;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at < line.size() && line[at] == ':';
+}
+
 }  // namespace
 
 std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::string& altTerminator) {
@@ -42,11 +54,15 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
     if (line != ".") DropOutOfStep();  // the body is still on its way
     throw;
   }
+  // A message that ended with its header: an attachment by its header is
+  // there, empty.
+  if (altTerminator.empty() && line == ".") AddEmptyWholeBodyPart(message);
   return line;
 }
 
 std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
+  bodyLinesAhead_.clear();
   std::string line;
   try {
     TIdHeaderBounds bounds;
@@ -54,6 +70,15 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
       line = ReadLineKeeping(kMaxHeaderFieldBytes);
       if (altTerminator.empty() && line == ".") break;
       if (line == altTerminator) break;
+      if (altTerminator.empty() && !line.empty() && !IsFieldOrContinuation(line)) {
+        // A mailbox file's "From " line before the header is no part of it.
+        if (message.RawHeaders.Count() == 0 && line.starts_with("From ")) continue;
+        if (HeaderEndsAt(line)) {
+          line.clear();
+          break;
+        }
+        continue;  // dropped
+      }
       if (!line.empty() && bounds.Keep(line)) message.RawHeaders.Add(std::move(line));
     }
   } catch (...) {
@@ -63,9 +88,26 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
   return line;
 }
 
+bool TIdMessageClient::HeaderEndsAt(std::string& line) {
+  // A boundary line, or text without a colon: the body began without its
+  // blank line. A line with a colon but a malformed name ("quite From:", a
+  // mailbox "From " line) is a stray line inside the header.
+  if (!line.starts_with("--") && line.find(':') != std::string::npos) return false;
+  bodyLinesAhead_.push_back(std::move(line));
+  return true;
+}
+
 void TIdMessageClient::ReadMessageBody(TIdMessage& message, const std::string& delimiter) {
   try {
     if (message.NoDecode) {
+      for (; !bodyLinesAhead_.empty(); bodyLinesAhead_.pop_front()) {
+        std::string& line = bodyLinesAhead_.front();
+        if (line == delimiter) {
+          bodyLinesAhead_.clear();
+          return;
+        }
+        message.Body.Add(StartsWithTwoDots(line) ? line.substr(1) : line);
+      }
       CaptureLines(&message.Body, delimiter);
       return;
     }
@@ -81,18 +123,22 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
   TIdBodyText body(message);
   bool messageEnded = false;
   std::string line;
-  std::optional<std::string> readAhead;  // a body line a part decoder read past a false start
+  // Lines read already: by the header past its end, or by a part decoder
+  // past a false start.
+  std::deque<std::string>& readAhead = bodyLinesAhead_;
+  bool anyLine = false;
   while (!messageEnded) {
     // A first piece this long holds any line that ends the message or
     // starts a part; a longer line is content.
     bool ended = true;
-    if (readAhead) {
-      line = std::move(*readAhead);
-      readAhead.reset();
+    if (!readAhead.empty()) {
+      line = std::move(readAhead.front());
+      readAhead.pop_front();
     } else {
       ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
     }
     if (ended && line == delimiter) break;
+    anyLine = true;
     auto decoder = TIdMessageDecoderList::FindPartDecoder(message, line);
     if (decoder && message.Parts.Count() >= kMaxPartsPerMessage) {
       // Past the parts limit no line starts a part: it is body text.
@@ -104,8 +150,9 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
       // piece as its first body line reads the rest as its continuation;
       // for any other the rest is dropped.
       if (!ended && !decoder->ContinueFirstLine()) SkipRestOfLine();
-      readAhead = DecodeParts(message, std::move(decoder), body, messageEnded);
-      if (!readAhead) continue;
+      std::optional<std::string> falseStart = DecodeParts(message, std::move(decoder), body, messageEnded);
+      if (!falseStart) continue;
+      readAhead.push_front(std::move(*falseStart));
       // The line started no part after all: it is body text (the rest of a
       // line too long for one piece went with the decoder).
       ended = true;
@@ -118,6 +165,7 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
     }
   }
   body.Finish();
+  if (!anyLine) AddEmptyWholeBodyPart(message);
 }
 
 void TIdMessageClient::SkipRestOfLine() {

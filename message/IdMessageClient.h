@@ -19,10 +19,11 @@
 // file at its SavedFilePath once it passes kTextMemoryBytes or
 // kTextMemoryLines (TIdTextSpill); body lines outside parts that pass those
 // bounds move into such a file too, as a text part in their place
-// (TIdBodyText); an attachment is decoded straight into a new file made by
-// NewTempFileName (platform/IdTempFile.h), which nothing deletes, and becomes
-// a TIdAttachment pointing to it (message/IdAttachmentFile.h). A part joins Parts only
-// once its body is fully decoded.
+// (TIdBodyText); an attachment becomes a TIdAttachment holding its decoded
+// bytes in Content while they are at most kPartMemoryBytes, else in a new
+// file made by NewTempFileName (platform/IdTempFile.h), which nothing
+// deletes (message/IdMessageClientParts.cpp). A part joins Parts only once
+// its body is fully decoded.
 //
 // A saved message file (no dot-stuffing, CR LF or LF line ends) is read the
 // same way: serve it through a socket handler that puts one more "." in
@@ -42,6 +43,7 @@
 // server: the connection is closed first (DropOutOfStep), so the next
 // command fails with "Not Connected" and connecting again works. Read work (wmRead)
 // brackets each of the two reads, also when they fail.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,7 @@
 class TIdBodyText;
 class TIdMessage;
 class TIdMessageDecoder;
+class TIdText;
 
 class TIdMessageClient : public TIdTCPClient {
 public:
@@ -60,6 +63,14 @@ public:
   // an empty line or at the line "."; otherwise only at the line equal to
   // altTerminator. Returns the line that stopped it: empty when the header
   // ended with its blank line, "." when the message ended inside it.
+  // With an empty altTerminator a line that is neither a field ("name:",
+  // blanks allowed before the colon) nor a continuation ends the header when
+  // it starts with "--" (a boundary line where the blank line was left out)
+  // or holds no colon (a body that starts without the blank line): it is
+  // then the first body line, and the header counts as ended by its blank
+  // line. Otherwise (a colon after a malformed name) it is a stray line in
+  // the header, and dropped, as is a mailbox file's "From " line before the
+  // first field.
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
   // The reading half of ReadMessageHeader, without applying the lines: once
   // it returns, the connection is past the header (a failure of the fields
@@ -91,6 +102,17 @@ protected:
 
 private:
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
+  // Whether the header ends at line, a line that is no field or
+  // continuation; keeps the line for the body when it does.
+  bool HeaderEndsAt(std::string& line);
+  // The uuencoded files inside a text part held as lines become
+  // attachments (see IdMessageClientParts.cpp).
+  void ExtractUuencodedFiles(TIdMessage& message, TIdText& part);
+  // A header-only message whose header makes its whole body one attachment
+  // gets an empty one.
+  void AddEmptyWholeBodyPart(TIdMessage& message);
+  // Body lines the header read past its end, dot-stuffed as they came.
+  std::deque<std::string> bodyLinesAhead_;
   // Reads and drops the rest of the line whose first piece was read.
   void SkipRestOfLine();
   // Reads the parts from decoder on; when its start line turns out to start

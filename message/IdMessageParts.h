@@ -40,6 +40,11 @@ public:
   // <this class>" for any other.
   virtual void Assign(const TIdMessagePart& source);
 
+  // Where the part sits in the message: the index in the message's Parts of
+  // the multipart part it is a part of (whose own entry holds that
+  // multipart's header and preamble); -1 for a part of the message's own
+  // body. Reception sets it; indexes shift when a part is deleted.
+  int ParentPart = -1;
   // Further header lines of the part.
   TIdHeaderList ExtraHeaders;
   // The part's own content header lines.

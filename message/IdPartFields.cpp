@@ -24,6 +24,7 @@ void KeepPartFields(TIdMessage& message, const TIdMessageDecoder& decoder, TIdMe
     message.LimitReached = true;
     return false;
   };
+  part.ParentPart = decoder.ParentPart;
   // The names first: they matter most to a reader of the message.
   auto* attachment = dynamic_cast<TIdAttachment*>(&part);
   if (attachment != nullptr) {

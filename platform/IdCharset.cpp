@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -272,9 +273,129 @@ std::string IconvCharsetName(std::string_view charset) {
   return name;
 }
 
+namespace {
+
+// ISO-2022-JP as mail writes it, re-encoded as EUC-JP: the escape sequences
+// choose JIS X 0208 (ESC $B, ESC $@), JIS X 0212 (ESC $(D), half-width
+// katakana (ESC (I) or ASCII/JIS-Roman (ESC (B, ESC (J); each character
+// becomes its EUC-JP bytes. Mail from Japanese systems uses the vendor rows
+// of JIS X 0208 (row 13: circled numbers, "No."), which iconv's ISO-2022-JP
+// refuses and its EUC-JP-MS has. Other 7-bit bytes pass as they are; an
+// 8-bit byte, which ISO-2022-JP never has, becomes U+FFFD. Works in
+// blocks: the chosen set and an escape or character a block cuts carry over.
+class TIso2022JpToEucJp {
+public:
+  static bool Handles(std::string_view iconvName) { return iconvName == "iso-2022-jp" || iconvName == "csiso2022jp"; }
+
+  void Write(std::string_view bytes, std::string& out) {
+    std::string joined;
+    if (!held_.empty()) {
+      joined = std::move(held_) + std::string(bytes);
+      held_.clear();
+      bytes = joined;
+    }
+    Convert(bytes, out, false);
+  }
+
+  // The end of the text: a cut character shows as one invalid byte; the
+  // next text starts in ASCII.
+  void Finish(std::string& out) {
+    const std::string rest = std::move(held_);
+    held_.clear();
+    Convert(rest, out, true);
+    set_ = TSet::Ascii;
+  }
+
+private:
+  enum class TSet { Ascii, Jis0208, Jis0212, Katakana };
+  struct TEscape {
+    std::string_view Bytes;
+    TSet Set;
+  };
+  static constexpr TEscape kEscapes[] = {{"\x1b$B", TSet::Jis0208},  {"\x1b$@", TSet::Jis0208},
+                                         {"\x1b$(D", TSet::Jis0212}, {"\x1b(B", TSet::Ascii},
+                                         {"\x1b(J", TSet::Ascii},    {"\x1b(I", TSet::Katakana}};
+
+  static bool IsGraphic(char c) { return c >= 0x21 && c <= 0x7E; }
+
+  // final: no later block can complete a cut escape or character.
+  void Convert(std::string_view bytes, std::string& out, bool final) {
+    out.reserve(out.size() + bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const std::string_view rest = bytes.substr(i);
+      if (rest[0] == '\x1b') {
+        if (const std::size_t length = Escape(rest); length > 0) {
+          i += length;
+          continue;
+        }
+        if (!final && IsCutEscape(rest)) break;
+      }
+      if (static_cast<unsigned char>(rest[0]) >= 0x80) {
+        out += '\xff';  // no byte of a 7-bit charset: not valid EUC-JP either, so it shows as U+FFFD
+        ++i;
+      } else if (!IsGraphic(rest[0]) || set_ == TSet::Ascii) {
+        out += rest[0];
+        ++i;
+      } else if (set_ == TSet::Katakana) {
+        out += '\x8e';
+        out += static_cast<char>(rest[0] | 0x80);
+        ++i;
+      } else if (rest.size() >= 2 && IsGraphic(rest[1])) {
+        if (set_ == TSet::Jis0212) out += '\x8f';
+        out += static_cast<char>(rest[0] | 0x80);
+        out += static_cast<char>(rest[1] | 0x80);
+        i += 2;
+      } else if (rest.size() == 1 && !final) {
+        break;  // the second byte is in the next block
+      } else {
+        out += '\xff';  // half a character: not valid EUC-JP, so it shows as U+FFFD
+        ++i;
+      }
+    }
+    if (!final) held_.assign(bytes.substr(i));
+  }
+
+  // The length of the escape sequence at the front of rest that chooses a
+  // set (and chooses it), or 0.
+  std::size_t Escape(std::string_view rest) {
+    for (const TEscape& escape : kEscapes) {
+      if (rest.starts_with(escape.Bytes)) {
+        set_ = escape.Set;
+        return escape.Bytes.size();
+      }
+    }
+    return 0;
+  }
+
+  static bool IsCutEscape(std::string_view rest) {
+    for (const TEscape& escape : kEscapes)
+      if (rest.size() < escape.Bytes.size() && escape.Bytes.starts_with(rest)) return true;
+    return false;
+  }
+
+  TSet set_ = TSet::Ascii;
+  std::string held_;  // an escape or character cut by the end of the last block
+};
+
+}  // namespace
+
+bool IsWideCharset(std::string_view charset) {
+  const std::string name = LowerTrimmed(charset);
+  return name.starts_with("utf-16") || name.starts_with("utf-32") || name.starts_with("ucs-2") ||
+         name.starts_with("ucs-4") || name.starts_with("utf16") || name.starts_with("utf32");
+}
+
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
   const std::string name = IconvCharsetName(charset);
   if (name.empty()) return IsValidUtf8(bytes) ? std::string(bytes) : AsciiOnly(bytes, kReplacementCharacter);
+  if (TIso2022JpToEucJp::Handles(name)) {
+    TIso2022JpToEucJp jis;
+    std::string euc;
+    jis.Write(bytes, euc);
+    jis.Finish(euc);
+    return Convert("UTF-8", "EUC-JP-MS", euc, kReplacementCharacter);
+  }
   return Convert("UTF-8", name.c_str(), bytes, kReplacementCharacter);
 }
 
@@ -283,18 +404,33 @@ std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {
 class TIdCharsetDecoder::TConverter : public TCharsetConverter {
 public:
   using TCharsetConverter::TCharsetConverter;
+  // ISO-2022-JP goes through EUC-JP-MS first (see TIso2022JpToEucJp).
+  std::optional<TIso2022JpToEucJp> Jis;
 };
 
 TIdCharsetDecoder::TIdCharsetDecoder(std::string_view charset) {
   std::string name = IconvCharsetName(charset);
   if (name.empty()) name = "UTF-8";
+  const bool jis = TIso2022JpToEucJp::Handles(name);
+  if (jis) name = "EUC-JP-MS";
   ConverterFor("UTF-8", name.c_str());  // the kept converter keeps the module loaded
   converter_ = std::make_unique<TConverter>("UTF-8", name.c_str());
+  if (jis) converter_->Jis.emplace();
 }
 
 TIdCharsetDecoder::~TIdCharsetDecoder() = default;
 
 void TIdCharsetDecoder::Write(std::string_view block, std::string& out) {
+  if (!converter_->Jis) {
+    Convert(block, out);
+    return;
+  }
+  std::string euc;
+  converter_->Jis->Write(block, euc);
+  Convert(euc, out);
+}
+
+void TIdCharsetDecoder::Convert(std::string_view block, std::string& out) {
   // Longer than any character: what stays cut that long cannot become one.
   constexpr std::size_t kLongestHeld = 16;
   if (!converter_->Usable()) {
@@ -317,6 +453,11 @@ void TIdCharsetDecoder::Write(std::string_view block, std::string& out) {
 
 void TIdCharsetDecoder::Finish(std::string& out) {
   if (!converter_->Usable()) return;
+  if (converter_->Jis) {
+    std::string euc;
+    converter_->Jis->Finish(euc);
+    Convert(euc, out);
+  }
   std::string_view rest = held_;
   converter_->Finish(rest, out, kReplacementCharacter);
   held_.clear();

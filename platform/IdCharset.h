@@ -27,6 +27,11 @@ std::string IconvCharsetName(std::string_view charset);
 // becomes U+FFFD. Never throws for bad input.
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
 
+// Whether a charset writes every character in two or four bytes (UTF-16,
+// UTF-32, UCS-2, UCS-4, in any byte order): its line ends are more than one
+// byte, so lines cut at each CR or LF byte are not its lines.
+bool IsWideCharset(std::string_view charset);
+
 // CharsetToUtf8 for a text that comes in blocks: the converter's state (a
 // character cut by a block's end, the shift state of ISO-2022-JP or UTF-7)
 // is carried from one block to the next, so the blocks convert as the whole
@@ -47,6 +52,8 @@ public:
   void Finish(std::string& out);
 
 private:
+  void Convert(std::string_view block, std::string& out);
+
   class TConverter;
   std::unique_ptr<TConverter> converter_;
   std::string held_;  // the start of a sequence cut by the last block

@@ -25,12 +25,11 @@ TPartView TextPartView(const TIdMessage& message, const TIdText& text) {
   return view;
 }
 
-// The lines of a text held in a file as a JSON array, each line one string,
-// written piece by piece as the reader hands it over.
-void WriteFileLines(TJsonWriter& json, const TIdMessage& message, const TIdText& text) {
+// The lines a reader hands over as a JSON array, each line one string
+// written piece by piece: not even one line is held whole.
+void WriteReaderLines(TJsonWriter& json, TTextPartReader reader) {
   json.BeginArray();
   bool lineOpen = false;
-  TTextPartReader reader(message, text);
   TTextLinePiece piece;
   while (reader.Next(piece)) {
     if (!lineOpen) json.BeginString();
@@ -42,13 +41,7 @@ void WriteFileLines(TJsonWriter& json, const TIdMessage& message, const TIdText&
   json.EndArray();
 }
 
-// The lines of a text: from its file when it is held in one.
-void WriteLines(TJsonWriter& json, const TIdMessage& message, const TIdText* file,
-                const std::vector<std::string>& lines) {
-  if (file != nullptr) {
-    WriteFileLines(json, message, *file);
-    return;
-  }
+void WriteLines(TJsonWriter& json, const std::vector<std::string>& lines) {
   json.BeginArray();
   for (const std::string& line : lines) json.Value(line);
   json.EndArray();
@@ -75,8 +68,8 @@ TMessageView ViewOf(const TIdMessage& message) {
   view.Date = IsoDateTime(message.Date);
   view.Message = &message;
   view.LimitReached = message.LimitReached;
-  view.BodyFile = MessageTextFile(message);
-  if (view.BodyFile == nullptr) view.Body = MessageTextLines(message);
+  view.BodyInFile = MessageTextInFile(message);
+  if (!view.BodyInFile) view.Body = MessageTextLines(message);
   for (int i = 0; i < message.Parts.Count(); ++i) {
     const TIdMessagePart& part = message.Parts[i];
     if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
@@ -92,8 +85,8 @@ void WriteMessageText(std::ostream& out, const TMessageView& view) {
   out << "Subject: " << TerminalText(view.Subject) << "\n"
       << "From: " << TerminalText(view.From) << "\n"
       << "Date: " << TerminalText(view.Date) << "\n\n";
-  if (view.BodyFile != nullptr) {
-    ForEachTextRun(*view.Message, *view.BodyFile, [&](std::string_view run) { out << TerminalText(run, ttBody); });
+  if (view.BodyInFile) {
+    ForEachMessageTextRun(*view.Message, [&](std::string_view run) { out << TerminalText(run, ttBody); });
   } else {
     for (const std::string& line : view.Body) out << TerminalText(line) << "\n";
   }
@@ -111,7 +104,10 @@ void WriteMessageJson(std::ostream& out, const TMessageView& view) {
   TJsonWriter json(out);
   json.BeginObject();
   json.Key("body");
-  WriteLines(json, *view.Message, view.BodyFile, view.Body);
+  if (view.BodyInFile)
+    WriteReaderLines(json, TTextPartReader(*view.Message));
+  else
+    WriteLines(json, view.Body);
   json.Member("date", view.Date.empty() ? nlohmann::json() : nlohmann::json(view.Date));
   json.Member("from", view.From);
   json.Member("from_raw", view.FromRaw);
@@ -124,7 +120,10 @@ void WriteMessageJson(std::ostream& out, const TMessageView& view) {
     json.Member("kind", part.Attachment ? "attachment" : "text");
     if (!part.Attachment) {
       json.Key("lines");
-      WriteLines(json, *view.Message, part.File, part.Lines);
+      if (part.File != nullptr)
+        WriteReaderLines(json, TTextPartReader(*view.Message, *part.File));
+      else
+        WriteLines(json, part.Lines);
     }
     json.Member("name", part.Name);
     json.Member("path", part.Path);

@@ -1,7 +1,7 @@
 #pragma once
 // What the show and open commands print of a message read whole: subject,
-// sender, date, the text (the plain alternative, else an HTML part's text,
-// else the body lines) and one entry per part; as text or as JSON.
+// sender, date, the text (every shown text, MessageDisplay.h) and one entry
+// per part; as text or as JSON.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -28,7 +28,7 @@ struct TMessageView {
   std::string SubjectRaw, FromRaw;  // the header values as received
   std::string Date;     // ISO 8601 local time "2026-12-16T09:15:00"; empty without a date
   std::vector<std::string> Body;  // the message's text (MessageTextLines), UTF-8
-  const TIdText* BodyFile = nullptr;  // the message's text when it lives in a file
+  bool BodyInFile = false;  // a shown text lives in a file: Body stays empty, the text streams
   const TIdMessage* Message = nullptr;
   std::vector<TPartView> Parts;
   bool LimitReached = false;  // TIdMessage::LimitReached

@@ -1,11 +1,15 @@
 #include "app/common/MessageDisplay.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/common/HeaderText.h"
 #include "app/common/TextPartReader.h"
 #include "headers/IdEMailAddress.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
 #include "message/IdMessage.h"
+#include "platform/IdCharset.h"
 
 namespace {
 
@@ -14,7 +18,7 @@ std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const 
   return message.RawHeaders.HeaderValue(name);
 }
 
-bool IsMultipart(std::string_view contentType) { return MediaType(contentType).rfind("multipart/", 0) == 0; }
+bool IsMultipart(std::string_view contentType) { return MediaType(contentType).starts_with("multipart/"); }
 
 }  // namespace
 
@@ -37,6 +41,21 @@ std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view cha
   return out;
 }
 
+// A text in a wide charset converted whole: the lines as reception cut them
+// (at each CR or LF byte) put back together with LF, converted, and cut
+// into lines again.
+std::vector<std::string> WideLinesToUtf8(const TStrings& lines, std::string_view charset,
+                                         std::string_view fallback) {
+  std::string bytes;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i > 0) bytes += '\n';
+    bytes += lines[i];
+  }
+  TStrings converted;
+  converted.SetLines(TextToUtf8(bytes, charset, fallback));
+  return converted.Lines();
+}
+
 }  // namespace
 
 std::string TSenderText::Text() const {
@@ -49,8 +68,26 @@ std::string RawSubject(const TIdMessage& message) { return RawHeaderOr(message, 
 
 std::string RawFrom(const TIdMessage& message) { return RawHeaderOr(message, "From", message.From.Text()); }
 
+namespace {
+
+bool IsUsableHeaderCharset(std::string_view charset) {
+  return !charset.empty() && !SameText(charset, "us-ascii") && !IconvCharsetName(charset).empty();
+}
+
+}  // namespace
+
+std::string HeaderCharset(const TIdMessage& message, std::string_view fallbackCharset) {
+  if (std::string charset = CharsetOf(message.ContentType); IsUsableHeaderCharset(charset)) return charset;
+  for (int i = 0; i < message.Parts.Count(); ++i) {
+    const auto* text = message.Parts.ItemAs<TIdText>(i);
+    if (text == nullptr) continue;
+    if (std::string charset = CharsetOf(text->ContentType()); IsUsableHeaderCharset(charset)) return charset;
+  }
+  return std::string(fallbackCharset);
+}
+
 std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset) {
-  return DecodeHeaderToUtf8(RawSubject(message), fallbackCharset);
+  return DecodeHeaderToUtf8(RawSubject(message), HeaderCharset(message, fallbackCharset));
 }
 
 namespace {
@@ -75,51 +112,147 @@ TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset
   TIdEMailAddressItem first;
   TIdEMailAddressList more;
   RawSenders(message, first, more);
-  return DecodedSender(first, fallbackCharset);
+  return DecodedSender(first, HeaderCharset(message, fallbackCharset));
 }
 
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset) {
   TIdEMailAddressItem first;
   TIdEMailAddressList more;
   RawSenders(message, first, more);
-  std::string text = DecodedSender(first, fallbackCharset).Text();
-  for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], fallbackCharset).Text();
+  const std::string charset = HeaderCharset(message, fallbackCharset);
+  std::string text = DecodedSender(first, charset).Text();
+  for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], charset).Text();
   return text;
 }
 
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset) {
-  return LinesToUtf8(part.TextLines, CharsetOf(EffectiveContentType(message, part)), fallbackCharset);
+  const std::string charset = CharsetOf(EffectiveContentType(message, part));
+  return IsWideCharset(charset) ? WideLinesToUtf8(part.TextLines, charset, fallbackCharset)
+                                : LinesToUtf8(part.TextLines, charset, fallbackCharset);
 }
 
-const TIdText* ShownTextPart(const TIdMessage& message) {
-  const TIdText* plain = nullptr;
-  const TIdText* html = nullptr;
-  const TIdText* other = nullptr;
-  for (int i = 0; i < message.Parts.Count(); ++i) {
-    const auto* text = message.Parts.ItemAs<TIdText>(i);
-    if (text == nullptr) continue;
-    const std::string type = MediaType(EffectiveContentType(message, *text));
-    if (type.empty() || type == "text/plain")
-      plain = text;
-    else if (type == "text/html")
-      html = text;
-    else if (type.rfind("multipart/", 0) != 0)
-      other = text;
+namespace {
+
+bool HasVisibleText(const TStrings& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return !Trim(line).empty(); });
+}
+
+bool HasVisibleText(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") != std::string_view::npos; }
+
+// How well the reader shows a text, for choosing among alternatives.
+enum TTextRank { trNone, trOther, trHtml, trPlain };
+
+TTextRank RankOf(const TShownText& text) {
+  const std::string type = MediaType(text.ContentType);
+  if (type.empty() || type == "text/plain") return trPlain;
+  return type == "text/html" ? trHtml : trOther;
+}
+
+// Walks the tree of parts reception recorded (TIdMessagePart::ParentPart).
+class TShownTextCollector {
+public:
+  explicit TShownTextCollector(const TIdMessage& message) : message_(message), children_(message.Parts.Count()) {
+    for (int i = 0; i < message.Parts.Count(); ++i) {
+      const int parent = message.Parts[i].ParentPart;
+      if (parent >= 0 && parent < i && IsContainer(message.Parts[parent]))
+        children_[static_cast<std::size_t>(parent)].push_back(i);
+      else
+        top_.push_back(i);
+    }
   }
-  if (plain != nullptr) return plain;
-  if (html != nullptr) return html;
-  return other;
+
+  std::vector<TShownText> Collect() {
+    std::vector<TShownText> shown;
+    const bool multipart = IsMultipart(message_.ContentType);
+    if (!multipart || message_.Parts.Count() == 0) {
+      // A single-part body; or a multipart body none of whose parts came.
+      if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, {}, message_.ContentType});
+    }
+    Children(top_, multipart ? MediaType(message_.ContentType) : std::string(), shown);
+    return shown;
+  }
+
+private:
+  static bool IsContainer(const TIdMessagePart& part) { return IsMultipart(part.ContentType()); }
+
+  void Children(const std::vector<int>& parts, const std::string& multipartType, std::vector<TShownText>& shown) {
+    if (multipartType != "multipart/alternative") {
+      for (const int part : parts) Part(part, shown);
+      return;
+    }
+    // The alternatives come in increasing faithfulness (RFC 2046, section
+    // 5.1.4); the reader takes the last of those it shows best.
+    std::vector<TShownText> best;
+    TTextRank bestRank = trNone;
+    for (const int part : parts) {
+      std::vector<TShownText> alternative;
+      Part(part, alternative);
+      TTextRank rank = trNone;
+      for (const TShownText& text : alternative) rank = std::max(rank, RankOf(text));
+      if (rank != trNone && rank >= bestRank) {
+        best = std::move(alternative);
+        bestRank = rank;
+      }
+    }
+    for (TShownText& text : best) shown.push_back(std::move(text));
+  }
+
+  void Part(int index, std::vector<TShownText>& shown) {
+    const TIdMessagePart& part = message_.Parts[index];
+    if (IsContainer(part)) {
+      // Its own lines are the nested multipart's preamble.
+      Children(children_[static_cast<std::size_t>(index)], MediaType(part.ContentType()), shown);
+      return;
+    }
+    if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
+      TShownText entry{text, nullptr, {}, text->SavedFilePath, EffectiveContentType(message_, *text)};
+      if (text->SavedFilePath.empty()) {
+        if (!HasVisibleText(text->TextLines)) return;
+        entry.Lines = &text->TextLines;
+      }
+      shown.push_back(std::move(entry));
+      return;
+    }
+    if (const auto* attachment = dynamic_cast<const TIdAttachment*>(&part); attachment && IsInlineText(*attachment)) {
+      if (attachment->InFile()) {
+        if (attachment->ContentSize() > 0)
+          shown.push_back({attachment, nullptr, {}, attachment->SavedFilePath, attachment->ContentType()});
+      } else if (HasVisibleText(attachment->Content)) {
+        shown.push_back({attachment, nullptr, attachment->Content, {}, attachment->ContentType()});
+      }
+    }
+  }
+
+  // A named plain or HTML text that its sender did not mark as an
+  // attachment: mail clients show it in the message and offer it to save.
+  static bool IsInlineText(const TIdAttachment& attachment) {
+    const std::string type = MediaType(attachment.ContentType());
+    const std::string disposition = attachment.ContentDisposition();
+    const std::string dispositionType = Smalls(Trim(std::string_view(disposition).substr(0, disposition.find(';'))));
+    return (type == "text/plain" || type == "text/html") && dispositionType != "attachment";
+  }
+
+  const TIdMessage& message_;
+  std::vector<std::vector<int>> children_;
+  std::vector<int> top_;
+};
+
+}  // namespace
+
+std::vector<TShownText> ShownTexts(const TIdMessage& message) { return TShownTextCollector(message).Collect(); }
+
+bool MessageTextInFile(const TIdMessage& message) {
+  for (const TShownText& text : ShownTexts(message))
+    if (!text.FilePath.empty()) return true;
+  return false;
 }
 
-const TIdText* MessageTextFile(const TIdMessage& message) {
-  const TIdText* shown = ShownTextPart(message);
-  return shown != nullptr && !shown->SavedFilePath.empty() ? shown : nullptr;
-}
+namespace {
 
-void ForEachTextRun(const TIdMessage& message, const TIdText& part,
-                    const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
-  TTextPartReader reader(message, part, fallbackCharset);
+// The lines a reader hands over, as runs of whole lines ended by LF (a line
+// longer than a piece in several runs), a run at most about a piece long.
+void VisitRuns(TTextPartReader& reader, const std::function<void(std::string_view utf8)>& visit) {
   std::string run;
   TTextLinePiece piece;
   while (reader.Next(piece)) {
@@ -133,14 +266,30 @@ void ForEachTextRun(const TIdMessage& message, const TIdText& part,
   if (!run.empty()) visit(run);
 }
 
+}  // namespace
+
+void ForEachMessageTextRun(const TIdMessage& message, const std::function<void(std::string_view utf8)>& visit,
+                           std::string_view fallbackCharset) {
+  TTextPartReader reader(message, fallbackCharset);
+  VisitRuns(reader, visit);
+}
+
+void ForEachTextRun(const TIdMessage& message, const TIdText& part,
+                    const std::function<void(std::string_view utf8)>& visit, std::string_view fallbackCharset) {
+  TTextPartReader reader(message, part, fallbackCharset);
+  VisitRuns(reader, visit);
+}
+
 std::vector<std::string> MessageTextLines(const TIdMessage& message, std::string_view fallbackCharset) {
   std::vector<std::string> lines;
   TTextPartReader reader(message, fallbackCharset);
   TTextLinePiece piece;
   bool goesOn = false;
   while (reader.Next(piece)) {
-    if (goesOn) lines.back() += piece.Text;
-    else lines.push_back(std::move(piece.Text));
+    if (goesOn)
+      lines.back() += piece.Text;
+    else
+      lines.push_back(std::move(piece.Text));
     goesOn = piece.LineGoesOn;
   }
   return lines;

@@ -12,7 +12,9 @@
 
 class TIdAttachment;
 class TIdMessage;
+class TIdMessagePart;
 class TIdText;
+class TStrings;
 
 // The sender as shown: a decoded display name and the address.
 struct TSenderText {
@@ -29,18 +31,27 @@ struct TSenderText {
 std::string RawSubject(const TIdMessage& message);
 std::string RawFrom(const TIdMessage& message);
 
-// The subject decoded (DecodeHeaderToUtf8 of RawSubject).
+// The charset raw 8-bit header text that is not UTF-8 is read in: the
+// charset the message declares for its text (its own Content-Type, else the
+// first text part's), when the reader knows it and it is not us-ascii; else
+// fallbackCharset. Senders that put raw bytes in headers write them in the
+// charset of their text.
+std::string HeaderCharset(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
+
+// The subject decoded (DecodeHeaderToUtf8 of RawSubject, 8-bit bytes that are
+// not UTF-8 in HeaderCharset).
 std::string SubjectText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
-// The sender of the From header with its display name decoded; never throws
+// The sender of the From header with its display name decoded (as the
+// subject is); never throws
 // for a malformed address (what could be parsed is kept).
 // With several mailboxes in From, the first one.
 TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 // Every mailbox of From, decoded, each as TSenderText::Text, joined by ", ".
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 
-// The lines of a text part held in memory (TextLines) in UTF-8, converted
-// from the charset its Content-Type declares (for a part without a
-// Content-Type of its own in a single-part message, the message's charset).
+// The lines of a text part in UTF-8, converted from the charset its
+// Content-Type declares (for a part without a Content-Type of its own in a
+// single-part message, the message's charset).
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset = FallbackCharset());
 
@@ -48,21 +59,48 @@ std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText&
 // message's in a single-part message, none (plain text) in a multipart one.
 std::string EffectiveContentType(const TIdMessage& message, const TIdText& part);
 
-// The text part shown as the message: the last text/plain part (a part
-// without a type counts as text/plain); else the last text/html part; else
-// the last text part of another type; nullptr when there is none.
-const TIdText* ShownTextPart(const TIdMessage& message);
+// One text of the message view: a text part, an inline text attachment
+// (a named text/plain or text/html part whose disposition is not
+// "attachment", shown and listed as an attachment alike) or, in a
+// single-part message, the body lines.
+// Its text is in one of three places: lines in memory (a text part, the
+// body), bytes in memory (a small attachment's Content) or a file.
+struct TShownText {
+  const TIdMessagePart* Part = nullptr;  // nullptr: the message's Body
+  const TStrings* Lines = nullptr;       // the text as lines in memory, or nullptr
+  std::string_view Bytes;                // else the text's bytes in memory, when FilePath is empty
+  std::string FilePath;                  // else the file holding the text
+  std::string ContentType;               // its type as read: the charset, and whether it is HTML
+};
 
-// The text to show as the message: the shown text part (a text/html part
-// with its tags removed), else the body lines (as text when the message
-// itself is text/html). UTF-8. Holds the whole text: a reader of texts of
-// any size reads them with TTextPartReader (app/common/TextPartReader.h).
+// The texts the message view shows, in order (RFC 2046): every inline text
+// part of a multipart/mixed (or any other multipart) in turn; of a
+// multipart/alternative the one alternative the reader shows best (plain
+// text over HTML over other text, the last of equals); never a preamble or
+// an epilogue, nor a text of blank lines only. A single-part message shows
+// its body lines (and the parts a uuencoded block or a long text made); a
+// multipart message none of whose parts came shows its body lines.
+std::vector<TShownText> ShownTexts(const TIdMessage& message);
+
+// The line the view puts between two shown texts.
+inline constexpr std::string_view kPartSeparator = "----------------------------------------";
+
+// The message view as lines in UTF-8: the shown texts (HTML as its text),
+// kPartSeparator between two, as TTextPartReader(message) reads them
+// (app/common/TextPartReader.h). Holds the whole view: a reader of texts of
+// any size reads them with that reader, or ForEachMessageTextRun.
 std::vector<std::string> MessageTextLines(const TIdMessage& message,
                                           std::string_view fallbackCharset = FallbackCharset());
 
-// The text part MessageTextLines would show when it lives in a file (a text
-// too large to be held as lines, TIdText::SavedFilePath), else nullptr.
-const TIdText* MessageTextFile(const TIdMessage& message);
+// Whether a shown text lives in a file (a text too large to be held as
+// lines, or a large inline text attachment): such a view is best streamed.
+bool MessageTextInFile(const TIdMessage& message);
+
+// The message view (as MessageTextLines) in UTF-8 runs of whole lines, each
+// line ended by LF, read block by block. A line longer than
+// kTextLinePieceBytes comes in several runs. Raises a file's read error.
+void ForEachMessageTextRun(const TIdMessage& message, const std::function<void(std::string_view utf8)>& visit,
+                           std::string_view fallbackCharset = FallbackCharset());
 
 // The text of a part in UTF-8 runs of whole lines, each line ended by LF,
 // as TTextPartReader reads it. A line longer than kTextLinePieceBytes comes

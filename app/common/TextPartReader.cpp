@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "app/common/HtmlText.h"
 #include "app/common/MessageDisplay.h"
@@ -73,19 +75,26 @@ private:
   std::string_view bytes_;
 };
 
-// Lines held in memory, each given a line end.
+// Lines held in memory, each given a line end. In a wide charset the line
+// ends reception cut at are single bytes of its characters (the LF of
+// "\n\0"): they are put back between the lines, none after the last.
 class TLinesSource : public TByteSource {
 public:
-  explicit TLinesSource(const TStrings& lines) : lines_(lines) {}
+  TLinesSource(const TStrings& lines, bool wide) : lines_(lines), wide_(wide) {}
   bool Read(std::string& block) override {
     block.clear();
-    while (next_ < lines_.Count() && block.size() < kReadBlockBytes) block.append(lines_[next_++]).append("\n");
+    while (next_ < lines_.Count() && block.size() < kReadBlockBytes) {
+      if (wide_ && next_ > 0) block += '\n';
+      block.append(lines_[next_++]);
+      if (!wide_) block += '\n';
+    }
     return !block.empty() || next_ < lines_.Count();
   }
-  bool CrEndsLine() const override { return false; }
+  bool CrEndsLine() const override { return wide_; }
 
 private:
   const TStrings& lines_;
+  const bool wide_;
   int next_ = 0;
 };
 
@@ -357,8 +366,8 @@ private:
 
 namespace {
 
-std::unique_ptr<TByteSource> SourceOf(TTextPartReader::TSource source) {
-  if (source.Lines != nullptr) return std::make_unique<TLinesSource>(*source.Lines);
+std::unique_ptr<TByteSource> SourceOf(TTextPartReader::TSource source, std::string_view charset) {
+  if (source.Lines != nullptr) return std::make_unique<TLinesSource>(*source.Lines, IsWideCharset(charset));
   if (!source.FilePath.empty()) return std::make_unique<TFileSource>(std::move(source.FilePath));
   return std::make_unique<TBytesSource>(source.Bytes);
 }
@@ -372,23 +381,73 @@ TTextPartReader::TSource PartSource(const TIdText& part) {
 
 }  // namespace
 
-TTextPartReader::TTextPartReader(TSource source, std::string_view contentType, std::string_view fallbackCharset)
-    : state_(std::make_unique<TState>(SourceOf(std::move(source)), CharsetOf(contentType), fallbackCharset,
-                                      MediaType(contentType) == "text/html")) {}
+TTextPartReader::TTextPartReader(TSource source, std::string_view contentType, std::string_view fallbackCharset) {
+  const std::string charset = CharsetOf(contentType);
+  state_ = std::make_unique<TState>(SourceOf(std::move(source), charset), charset, fallbackCharset,
+                                    MediaType(contentType) == "text/html");
+}
 
 TTextPartReader::TTextPartReader(const TIdMessage& message, const TIdText& part, std::string_view fallbackCharset)
     : TTextPartReader(PartSource(part), EffectiveContentType(message, part), fallbackCharset) {}
 
-TTextPartReader::TTextPartReader(const TIdMessage& message, std::string_view fallbackCharset) {
-  TSource body;
-  body.Lines = &message.Body;
-  const TIdText* shown = ShownTextPart(message);
-  *this = shown != nullptr ? TTextPartReader(message, *shown, fallbackCharset)
-                           : TTextPartReader(std::move(body), message.ContentType, fallbackCharset);
+namespace {
+
+TTextPartReader::TSource ShownSource(const TShownText& text) {
+  TTextPartReader::TSource source;
+  source.Lines = text.Lines;
+  source.Bytes = text.Bytes;
+  source.FilePath = text.FilePath;
+  return source;
 }
+
+}  // namespace
+
+TTextPartReader::TTextPartReader(const TShownText& text, std::string_view fallbackCharset)
+    : TTextPartReader(ShownSource(text), text.ContentType, fallbackCharset) {}
+
+// The shown texts one after another; the separator goes out with the first
+// line of a text that follows a text that showed lines, so that a text that
+// shows none adds no separator.
+class TTextPartReader::TSequence {
+public:
+  TSequence(std::vector<TShownText> texts, std::string_view fallbackCharset)
+      : texts_(std::move(texts)), fallbackCharset_(fallbackCharset) {}
+
+  bool Next(TTextLinePiece& piece) {
+    if (held_) {
+      piece = std::move(*held_);
+      held_.reset();
+      return true;
+    }
+    while (!reader_ || !reader_->Next(piece)) {
+      if (next_ == texts_.size()) return false;
+      reader_ = std::make_unique<TTextPartReader>(texts_[next_++], fallbackCharset_);
+      separatorDue_ = anyLine_;
+    }
+    anyLine_ = true;
+    if (separatorDue_) {
+      separatorDue_ = false;
+      held_ = std::move(piece);
+      piece = {std::string(kPartSeparator), false};
+    }
+    return true;
+  }
+
+private:
+  std::vector<TShownText> texts_;
+  std::string fallbackCharset_;
+  std::size_t next_ = 0;
+  std::unique_ptr<TTextPartReader> reader_;
+  std::optional<TTextLinePiece> held_;  // a text's first line, behind its separator
+  bool anyLine_ = false;
+  bool separatorDue_ = false;
+};
+
+TTextPartReader::TTextPartReader(const TIdMessage& message, std::string_view fallbackCharset)
+    : sequence_(std::make_unique<TSequence>(ShownTexts(message), fallbackCharset)) {}
 
 TTextPartReader::~TTextPartReader() = default;
 TTextPartReader::TTextPartReader(TTextPartReader&&) noexcept = default;
 TTextPartReader& TTextPartReader::operator=(TTextPartReader&&) noexcept = default;
 
-bool TTextPartReader::Next(TTextLinePiece& piece) { return state_->Next(piece); }
+bool TTextPartReader::Next(TTextLinePiece& piece) { return sequence_ ? sequence_->Next(piece) : state_->Next(piece); }

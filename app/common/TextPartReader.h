@@ -13,6 +13,7 @@
 class TIdMessage;
 class TIdText;
 class TStrings;
+struct TShownText;
 
 // The longest piece of a display line handed over at once (bytes of UTF-8).
 inline constexpr std::size_t kTextLinePieceBytes = 65536;
@@ -49,7 +50,11 @@ public:
   // A text part, in memory or in its file, by its effective Content-Type.
   TTextPartReader(const TIdMessage& message, const TIdText& part,
                   std::string_view fallbackCharset = FallbackCharset());
-  // The text MessageTextLines shows: the shown text part, else the body.
+  // One text of the message view (ShownTexts, app/common/MessageDisplay.h),
+  // by the content type it is read by.
+  explicit TTextPartReader(const TShownText& text, std::string_view fallbackCharset = FallbackCharset());
+  // The message view: every text ShownTexts shows, in order, the line
+  // kPartSeparator between two texts that show lines.
   explicit TTextPartReader(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
   ~TTextPartReader();
   TTextPartReader(TTextPartReader&&) noexcept;
@@ -61,5 +66,7 @@ public:
 
 private:
   class TState;
-  std::unique_ptr<TState> state_;
+  class TSequence;
+  std::unique_ptr<TState> state_;        // the one text read
+  std::unique_ptr<TSequence> sequence_;  // or the texts of a message view, one after another
 };

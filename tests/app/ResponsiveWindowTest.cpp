@@ -113,10 +113,11 @@ TEST_F(ResponsiveTest, EscStopsADownloadAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(tmp.isValid());
   TempFolderForTest useTmp(tmp.path());
   // Attachments past the in-memory threshold, so both are files while the
-  // second one arrives.
+  // second one arrives (its Base64 has no padding: the filler lines after
+  // it are its content).
   const std::string complete(static_cast<std::size_t>(2 * kPartMemoryBytes), 'c');
   const std::vector<std::string> message =
-      MessageWith("big", {{"first.bin", complete}, {"second.bin", "cut off"}}, 50);
+      MessageWith("big", {{"first.bin", complete}, {"second.bin", "cut off!!"}}, 50);
   const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
   const std::size_t cut = answer.find("second.bin") + 2400;  // well into the second attachment
   ScriptedPop3Server server(script::Join({ListOne(static_cast<int>(answer.size())),

@@ -271,9 +271,11 @@ TEST_F(TruthTest, ASilentServerLeavesNoPartialFile) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   TempFolderForTest useTmp(tmp.path());
-  // Attachments past the in-memory threshold, so both are files by the cut.
+  // Attachments past the in-memory threshold, so both are files by the cut
+  // (the second one's Base64 has no padding: the filler lines after it are
+  // its content).
   const std::string complete(static_cast<std::size_t>(2 * kPartMemoryBytes), 'c');
-  const std::vector<std::string> message = MessageWith("big", {{"a.bin", complete}, {"b.bin", "begun"}}, 40);
+  const std::vector<std::string> message = MessageWith("big", {{"a.bin", complete}, {"b.bin", "begun!"}}, 40);
   const std::string answer = "+OK\r\n" + Joined(message) + ".\r\n";
   const std::size_t cut = answer.find("b.bin") + 2200;
   ScriptedPop3Server server(script::Join({Listed({"big"}, {std::to_string(answer.size())}),
@@ -335,7 +337,7 @@ TEST_F(TruthTest, SavedAttachmentsGetAPlainNameTheUsualModeAndTheLastFolder) {
   umask(mask);
 
   EXPECT_EQ(dialogs.proposedNames,
-            std::vector<QString>({QStringLiteral("xevil.txt"), QStringLiteral("bash_profile"), QStringLiteral("xevil.txt")}));
+            std::vector<QString>({QStringLiteral("evil.txt"), QStringLiteral("bash_profile"), QStringLiteral("evil.txt")}));
   EXPECT_EQ(dialogs.saveFolders, std::vector<QString>({QString(), folder.path(), folder.path()}));
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(folder.filePath(QStringLiteral("saved0"))).constData(), &info), 0);

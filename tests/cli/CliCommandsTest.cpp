@@ -226,7 +226,7 @@ TEST_F(CliTest, SaveKeepsHostileNamesInsideTheFolder) {
     const char* content;
   };
   const Expected expected[] = {
-      {"x", "hello"}, {"ab", "world!"}, {"badname", "hello"}, {"attachment", "world!"}, {"taken (2).txt", "hello"}};
+      {"x", "hello"}, {"b", "world!"}, {"badname", "hello"}, {"attachment", "world!"}, {"taken (2).txt", "hello"}};
   ASSERT_EQ(std::size(expected), saved.size());
   for (std::size_t i = 0; i < saved.size(); ++i) {
     SCOPED_TRACE(expected[i].name);

@@ -236,3 +236,51 @@ TEST(DisplayDate, DayAndMinuteInTheLocalZone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raw 8-bit header text that is not UTF-8 is read in the charset the message
+// declares for its text; UTF-8 stays UTF-8; nothing declared: the fallback.
+TEST(DisplayHeader, RawBytesFollowTheDeclaredCharset) {
+  struct Case {
+    const char* name;
+    std::string message;
+    const char* subject;
+  } cases[] = {
+      {"the message's charset", "Subject: Fr\xF6sche\nContent-Type: text/plain; charset=iso-8859-1\n\nx\n", "Frösche"},
+      {"the first text part's charset",
+       "Subject: Fr\xF6sche\nContent-Type: multipart/mixed; boundary=M\n\n--M\n"
+       "Content-Type: text/plain; charset=windows-1252\n\nx\n--M--\n",
+       "Frösche"},
+      {"UTF-8 whatever is declared", "Subject: Fr\xC3\xB6sche\nContent-Type: text/plain; charset=iso-8859-1\n\nx\n",
+       "Frösche"},
+      {"us-ascii declares nothing", "Subject: \xA4\xA4\nContent-Type: text/plain; charset=us-ascii\n\nx\n", "中"},
+      {"nothing declared: the fallback", "Subject: \xA4\xA4\n\nx\n", "中"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage message;
+    Receive(c.message, message);
+    EXPECT_EQ(c.subject, SubjectText(message, "BIG5"));
+  }
+}
+
+TEST(DisplayHeader, GluedMailboxesAndThreeDigitZones) {
+  TIdMessage message;
+  Receive("From: bob@extern bobby@extern\nDate: Tue, 15 Dec 2026 10:20:30 -600\n\nx\n", message);
+  EXPECT_EQ("bob@extern, bobby@extern", SendersText(message));
+  EXPECT_EQ(DateEpoch("Tue, 15 Dec 2026 16:20:30 +0000"), DateEpoch("Tue, 15 Dec 2026 10:20:30 -600"));
+}
+
+// The vendor rows of JIS X 0208 that Japanese mail uses (row 13: "№", circled
+// numbers) decode, in a body and in an encoded word.
+TEST(DisplayBody, Iso2022JpWithVendorRows) {
+  TIdMessage message;
+  Receive("Subject: =?ISO-2022-JP?B?GyRCLWItIRsoQg==?=\nContent-Type: text/plain; charset=ISO-2022-JP\n\n"
+          "\x1B$B-b\x1B(B 1 \x1B$B$\"\x1B(B\n",
+          message);
+  EXPECT_EQ("№①", SubjectText(message));
+  EXPECT_EQ(std::vector<std::string>{"№ 1 あ"}, MessageTextLines(message));
+}
+
+}  // namespace

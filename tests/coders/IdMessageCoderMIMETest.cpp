@@ -111,17 +111,35 @@ TEST(IdMessageDecoderMIME, StartsPartAtBoundaryOrEncodedBody) {
   }
 }
 
-TEST(IdMessageDecoderMIME, BodyEncodedOnlyForEncodingTransfers) {
+TEST(IdMessageDecoderMIME, WholeBodyIsOnePartForEncodingsAndAttachments) {
   const struct {
+    const char* name;
+    const char* type;
+    const char* disposition;
     const char* transfer;
-    bool encoded;
-  } cases[] = {{"", false},        {"7bit", false},  {"7BIT", false},   {"8bit", false},
-               {"Binary", false},  {"base64", true}, {"BASE64", true},  {"Quoted-Printable", true}};
+    bool whole;
+  } cases[] = {
+      {"plain text", "text/plain", "", "", false},
+      {"7bit, any case", "text/plain", "", "7BIT", false},
+      {"8bit", "", "", "8bit", false},
+      {"binary", "text/plain", "", "Binary", false},
+      {"a hand-written 7bit", "text/plain", "", "7-bit", false},
+      {"base64", "text/plain", "", "base64", true},
+      {"BASE64", "", "", "BASE64", true},
+      {"quoted-printable", "text/plain", "", "Quoted-Printable", true},
+      {"an unknown encoding", "text/plain", "", "x-gzip", true},
+      {"an attachment disposition", "text/plain", "attachment", "7bit", true},
+      {"a file name", "text/plain; name=a.txt", "", "", true},
+      {"a type that is not text", "application/octet-stream", "", "", true},
+      {"a multipart body never is", "multipart/mixed; boundary=b", "", "base64", false},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.transfer);
+    SCOPED_TRACE(c.name);
     TIdMessage message;
+    message.ContentType = c.type;
+    message.ContentDisposition = c.disposition;
     message.ContentTransferEncoding = c.transfer;
-    EXPECT_EQ(c.encoded, TIdMessageDecoderMIME(message).BodyEncoded);
+    EXPECT_EQ(c.whole, TIdMessageDecoderMIME::WholeBodyIsPart(message));
   }
 }
 
@@ -224,15 +242,36 @@ TEST(IdMessageDecoderMIME, AttachmentEndsWithItsLastLineNotTheBoundarysLineBreak
   }
 }
 
-TEST(IdMessageDecoderMIME, ClosingLineWithEmptyStackIsIgnored) {
-  TIdMessage message;  // no boundary: a single-part body whose parts end at "--"
+TEST(IdMessageDecoderMIME, NoDashLineEndsASinglePartBody) {
+  TIdMessage message;  // no boundary: the single part runs to the end of the message
   message.ContentTransferEncoding = "base64";
-  auto decoder = DecoderOver(message, "----\r\nrest\r\n");
-  decoder->FirstLine = "QUJD";
-  const BodyResult result = ReadBody(*decoder);
-  EXPECT_EQ("ABC", result.bytes);
-  EXPECT_FALSE(result.ended);
+  TIdMessageDecoderMIME decoder(message, "QUJD");
+  decoder.SourceStream = std::make_unique<TStringStream>("--\r\n----\r\nREVG\r\n");
+  decoder.ReadPartHeader();
+  const BodyResult result = ReadBody(decoder);
+  EXPECT_EQ("ABCDEF", result.bytes);
+  EXPECT_TRUE(result.ended);
   EXPECT_EQ(0, message.MIMEBoundary.Count());
+}
+
+TEST(IdBase64BodyDecoder, PaddingEndsTheContent) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string bytes;
+  } cases[] = {
+      {"a closing line after the padding", {"c2V2ZW4gYg==", "--not-a-boundary--"}, "seven b"},
+      {"padding inside a line", {"QUI= trailing text"}, "AB"},
+      {"an \"=\" where no padding can stand", {"=QUJD"}, "ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringStream out;
+    TIdBase64BodyDecoder decoder;
+    for (const std::string& line : c.lines) decoder.DecodeLine(line, out);
+    decoder.Finish(out);
+    EXPECT_EQ(Hex(c.bytes), Hex(out.DataString()));
+  }
 }
 
 TEST(IdBase64BodyDecoder, LineBreaksAnywhereGiveTheSameBytes) {
@@ -265,7 +304,7 @@ TEST(IdBase64BodyDecoder, CleanAndUncleanLines) {
       {"two characters left", {"QUJDRA"}, "ABCD"},
       {"three characters left", {"QUJDREU"}, "ABCDE"},
       {"one character left", {"QUJDR"}, "ABC"},
-      {"padding inside", {"QQ==", "QUJD"}, "AABC"},
+      {"padding ends the content", {"QQ==", "QUJD"}, "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -173,6 +173,11 @@ TEST_F(EMailAddressTest, ParseAddressesSplitsItems) {
       {"empty", "  ", {}},
       {"escaped-quote-in-quotes", "\"a\\\",b\" <x@y>, z@w", {"x@y", "z@w"}},
       {"names-without-addresses", "John Smith, Mary Ann", {"", ""}},
+      // Two bare addresses with no comma between them are two mailboxes.
+      {"no-comma-between-bare-addresses", "bob@extern bobby@extern", {"bob@extern", "bobby@extern"}},
+      {"no-comma-then-a-list", "a@b c@d, e@f", {"a@b", "c@d", "e@f"}},
+      {"comment-after-a-bare-address", "a@b (Bob), c@d", {"a@b", "c@d"}},
+      {"words-after-a-bare-address", "a@b is here", {"a@bishere"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,6 +114,8 @@ TEST_F(InternetDateTest, ParseZoneOffset) {
       {"+2400", 0},   {"+0060", 0},    {"GMT", 0},           {"+08", 0},
       {"+05:30", 0},  {"0800", 0},     {"", 0},              {"-0000", 0},
       {"+08000", 8},  {"+0x10", 0},
+      // three digits are hmm
+      {"-600", -6},   {"+130 (X)", 1.5}, {"-960", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

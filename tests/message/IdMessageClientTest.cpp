@@ -221,9 +221,10 @@ TEST_F(Reception, DashLinesWithoutAnOpenMultipart) {
       {"epilogue of a multipart", "Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b--\n--\n----\nafter\n",
        {"--", "----", "after"}, {{"one"}}},
       {"plain message", "Subject: s\n\n--\ntext\n", {"--", "text"}, {}},
+      // A single-part body has no boundary lines: its dashes are its text.
       {"single encoded part", "Content-Transfer-Encoding: quoted-printable\n\nfirst\n----\nsecond=3F\n",
-       {}, {{"first"}, {"second?"}}},
-      {"single encoded part, --", "Content-Transfer-Encoding: base64\n\nQUJD\n--\nREVG\n", {}, {{"ABC"}, {"DEF"}}},
+       {}, {{"first", "----", "second?"}}},
+      {"single encoded part, --", "Content-Transfer-Encoding: base64\n\nQUJD\n--\nREVG\n", {}, {{"ABCDEF"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
