@@ -1,15 +1,11 @@
 // The message view of `show` and `open` from arbitrary bytes: the input is
-// received as a RETR reply (as in ReceptionFuzz), then written as JSON and as
+// received as a RETR reply (ReceivedMessage.h), then written as JSON and as
 // text. The JSON must parse, hold only valid UTF-8, and say what the view
 // holds: the sender's texts can never move into another member (as a text
 // spliced in at a marker once could), and every part is there with its lines.
 // The text form must be valid UTF-8.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,23 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/MessageView.h"
-#include "headers/IdException.h"
-#include "message/IdMessage.h"
+#include "fuzz/ReceivedMessage.h"
 #include "platform/IdCharset.h"
-#include "platform/IdIOHandlerStream.h"
 #include "platform/IdTempFile.h"
-#include "pop3/IdPOP3.h"
 
 namespace {
-
-void ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mailreader-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    ::setenv("TMPDIR", pattern.c_str(), 1);
-    return pattern;
-  }();
-}
 
 void Require(bool holds) {
   if (!holds) __builtin_trap();
@@ -83,20 +67,9 @@ void CheckText(const TMessageView& view) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ScratchFolder();
-  std::string reply = "+OK\r\n";
-  reply.append(reinterpret_cast<const char*>(data), size);
-  reply += "\r\n.\r\n";
   {
-    TIdPOP3 pop3;
-    pop3.SetIOHandler(std::make_unique<TIdIOHandlerStream>(std::move(reply)));
-    pop3.TIdTCPClient::OpenConnection();
     TIdMessage message;
-    try {
-      pop3.FetchMessage(1, message);
-    } catch (const Exception&) {
-      // Documented failures: what was read so far is still shown.
-    }
+    ReceiveMessage(data, size, message);  // what was read before a failure is still shown
     const TMessageView view = ViewOf(message);
     CheckJson(view);
     CheckText(view);
