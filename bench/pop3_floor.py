@@ -5,13 +5,18 @@ sends LIST (or UIDL), then the per-message commands all at once (the server
 answers them in order, as PIPELINING allows; the answers are only split at
 their terminating line), and prints one line per message.
 
-  pop3_floor.py PORT USER [--uidl] [--no-top] [--window BYTES]
+  pop3_floor.py PORT USER [--uidl | --with-uidl] [--no-top | --last K | --retr]
+                [--window BYTES]
 
 The password comes from the environment variable MAILREADER_PASSWORD.
 Output, per message: "N SIZE" after LIST, "N UID" with --uidl. With --no-top
 only the one listing command is sent (a floor for a listing of sizes or
-unique ids alone). At most --window command bytes are in flight (default
-4096, the size a server's input buffer is sure to hold).
+unique ids alone). --with-uidl sends UIDL and LIST in one write (what a
+reader with a local store asks first) and prints the LIST lines. --last K
+sends TOP n 0 only for the last K messages (those a store would lack after K
+arrived); --retr sends RETR instead of TOP n 0 (the floor of fetching every
+message whole, nothing stored). At most --window command bytes are in flight
+(default 4096, the size a server's input buffer is sure to hold).
 """
 import argparse
 import os
@@ -73,7 +78,10 @@ def main():
     parser.add_argument("port", type=int)
     parser.add_argument("user")
     parser.add_argument("--uidl", action="store_true")
+    parser.add_argument("--with-uidl", action="store_true")
     parser.add_argument("--no-top", action="store_true")
+    parser.add_argument("--last", type=int)
+    parser.add_argument("--retr", action="store_true")
     parser.add_argument("--window", type=int, default=4096)
     args = parser.parse_args()
 
@@ -83,12 +91,18 @@ def main():
     c.status()
     c.send(b"PASS %s\r\n" % os.environ["MAILREADER_PASSWORD"].encode())
     c.status()
-    c.send(b"UIDL\r\n" if args.uidl else b"LIST\r\n")
+    if args.with_uidl:
+        c.send(b"UIDL\r\nLIST\r\n")
+        c.multiline()
+    else:
+        c.send(b"UIDL\r\n" if args.uidl else b"LIST\r\n")
     listing = c.multiline().split(b"\r\n")[:-1]
     numbers = [entry.split(b" ", 1)[0] for entry in listing]
+    if args.last is not None:
+        numbers = numbers[len(numbers) - min(args.last, len(numbers)):]
 
     if not args.no_top:
-        commands = [b"TOP %s 0\r\n" % n for n in numbers]
+        commands = [(b"RETR %s\r\n" if args.retr else b"TOP %s 0\r\n") % n for n in numbers]
         sent = answered = in_flight = 0
         while answered < len(commands):
             while sent < len(commands) and in_flight + len(commands[sent]) <= args.window:

@@ -18,6 +18,7 @@ import hashlib
 import json
 import os
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -97,6 +98,12 @@ def check_list(out, manifest, sizes_only=False):
 
 # ------------------------------------------------------------------- rows
 
+# The interpreter running this script, by its real path: "python3" may be a
+# version manager's shim that takes a second to start on a busy machine, time
+# that would be counted in every Python row.
+PYTHON = shlex.quote(os.path.realpath(sys.executable))
+
+
 class Row:
     def __init__(self, task, program, command, check, is_dir=False, ours=False):
         self.task, self.program, self.command, self.check = task, program, command, check
@@ -125,7 +132,7 @@ def make_rows(s, wan, memory):
     """The rows; {out} in a command is this pass's output path."""
     cli = "%s --host 127.0.0.1 --port %s --user %%s --no-store" % (s["cli"], s["port"])
     cli_at = "%s --host 127.0.0.1 --port %%s --user %%s --no-store" % s["cli"]
-    py = "python3 %s" % s["python_peers"]
+    py = "%s %s" % (PYTHON, s["python_peers"])
     curl = "curl -s --netrc-file %s" % s["netrc"]
     if memory:
         return memory_rows(s, cli)
@@ -151,7 +158,7 @@ def make_rows(s, wan, memory):
             Row(wan_list, "Python poplib + compat32", "%s list %s wan {out} --compat32" % (py, port),
                 lambda o: check_list(o, wan_box["manifest"])),
             Row(wan_list, "LIST and every TOP sent at once, nothing parsed (floor)",
-                "python3 %s %s wan > {out}" % (s["floor"], port),
+                "%s %s %s wan > {out}" % (PYTHON, s["floor"], port),
                 lambda o: check_list(o, wan_box["manifest"], sizes_only=True)),
             Row(wan_list, "mailreader-cli list --tsv",
                 "%s list --tsv > {out}" % (cli_at % (port, "wan")),
@@ -185,7 +192,7 @@ def make_rows(s, wan, memory):
         Row(list_task, "Python poplib + compat32", "%s list %s mixed {out} --compat32" % (py, s["port"]),
             lambda o: check_list(o, mixed["manifest"])),
         Row(list_task, "bare socket, pipelined, nothing parsed (floor)",
-            "python3 %s %s mixed > {out}" % (s["floor"], s["port"]),
+            "%s %s %s mixed > {out}" % (PYTHON, s["floor"], s["port"]),
             lambda o: check_list(o, mixed["manifest"], sizes_only=True)),
         Row(list_task, "mailreader-cli list --tsv", "%s list --tsv > {out}" % (cli % "mixed"),
             lambda o: check_list(o, mixed["manifest"]), ours=True),
