@@ -28,7 +28,7 @@ std::string TIdHeaderList::HeaderNameAt(int index) const {
 
 int TIdHeaderList::FindHeader(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameHeaderName(HeaderNameAt(i), name)) return i;
+    if (SameHeaderName(TrimRight(HeaderNameAt(i)), name)) return i;  // "Subject :" is obsolete but valid
   return -1;
 }
 
