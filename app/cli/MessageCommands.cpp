@@ -249,11 +249,10 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
 }
 
 void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostream& out, std::ostream& err) {
-  const std::vector<TIdStoredMessage> stored = store.Index().InListOrder();
   TListPrinter printer(options, out, err);
   TIdMessage message;
   int number = 0;
-  for (const TIdStoredMessage& entry : stored) {
+  store.Index().ForEachInListOrder([&](const TIdStoredMessage& entry) {
     TIdListedMessage row{++number, static_cast<int>(entry.Size), message, std::string()};
     try {
       ApplyRowHeader(entry.RowHeader, message);
@@ -261,9 +260,9 @@ void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostrea
       row.Error = e.what();
     }
     printer.Print(row, entry.Gone);
-  }
+  });
   printer.End();
-  if (stored.empty() && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (number == 0 && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
   if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), number));
 }
 
