@@ -166,41 +166,39 @@ double PeakResidentMB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {
+// RETR of the reply made by makeReply as message 1, again and again; the
+// counter named sizeName holds the MiB that sizeOf(message) gives: how much
+// decoded content reception made.
+template <typename MakeReply, typename SizeOf>
+void FetchLargeMessage(benchmark::State& state, MakeReply makeReply, const char* sizeName, SizeOf sizeOf) {
   ScratchFolder scratch;
   std::int64_t replySize = 0;
-  std::int64_t attachmentSize = 0;
+  std::int64_t contentSize = 0;
   for (auto _ : state) {
-    auto pop3 = ClientOverReply(GeneratedReply::LargeAttachment(), replySize);
+    auto pop3 = ClientOverReply(makeReply(), replySize);
     TIdMessage message;
     pop3->FetchMessage(1, message);
     state.PauseTiming();
-    attachmentSize = message.Parts.ItemAs<TIdAttachment>(1)->ContentSize();
+    contentSize = sizeOf(message);
     scratch.Empty();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * replySize);
-  state.counters["attachment_MiB"] = static_cast<double>(attachmentSize) / (1024.0 * 1024.0);
+  state.counters[sizeName] = static_cast<double>(contentSize) / (1024.0 * 1024.0);
   state.counters["peak_rss_MB"] = PeakResidentMB();
+}
+
+void BM_FetchMessageLargeBase64Attachment(benchmark::State& state) {
+  FetchLargeMessage(state, GeneratedReply::LargeAttachment, "attachment_MiB", [](const TIdMessage& message) {
+    return message.Parts.ItemAs<TIdAttachment>(1)->ContentSize();
+  });
 }
 BENCHMARK(BM_FetchMessageLargeBase64Attachment)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_FetchMessageLargeQuotedPrintableText(benchmark::State& state) {
-  ScratchFolder scratch;
-  std::int64_t replySize = 0;
-  std::int64_t textSize = 0;
-  for (auto _ : state) {
-    auto pop3 = ClientOverReply(GeneratedReply::LargeQuotedPrintableText(), replySize);
-    TIdMessage message;
-    pop3->FetchMessage(1, message);
-    state.PauseTiming();
-    textSize = std::filesystem::file_size(message.Parts.ItemAs<TIdText>(0)->SavedFilePath);
-    scratch.Empty();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(state.iterations() * replySize);
-  state.counters["text_MiB"] = static_cast<double>(textSize) / (1024.0 * 1024.0);
-  state.counters["peak_rss_MB"] = PeakResidentMB();
+  FetchLargeMessage(state, GeneratedReply::LargeQuotedPrintableText, "text_MiB", [](const TIdMessage& message) {
+    return static_cast<std::int64_t>(std::filesystem::file_size(message.Parts.ItemAs<TIdText>(0)->SavedFilePath));
+  });
 }
 BENCHMARK(BM_FetchMessageLargeQuotedPrintableText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

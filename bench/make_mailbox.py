@@ -250,14 +250,23 @@ def make_mixed(rng, n):
     return m
 
 
-def make_large_b64(attachment_bytes):
+def large_message(subject, *fields):
+    """The header of a large kind: from Bench, the subject, then fields."""
     m = Message()
     m.header("From", "Bench <bench@example.org>")
     m.header("To", "reader@example.org")
-    m.header("Subject", "A large attachment")
+    m.header("Subject", subject)
     m.header("Date", "Wed, 16 Dec 2026 08:00:00 +0000")
     m.header("MIME-Version", "1.0")
-    m.header("Content-Type", 'multipart/mixed; boundary="=_large"')
+    for name, value in fields:
+        m.header(name, value)
+    m.expect.update(subject=subject, from_name="Bench", from_addr="bench@example.org",
+                    date_epoch=calendar.timegm((2026, 12, 16, 8, 0, 0)))
+    return m
+
+
+def make_large_b64(attachment_bytes):
+    m = large_message("A large attachment", ("Content-Type", 'multipart/mixed; boundary="=_large"'))
     m.body("\n--=_large\nContent-Type: text/plain; charset=us-ascii\n\nThe attachment follows.\n--=_large")
     name = "large.bin"
     m.body('Content-Type: application/octet-stream; name="%s"\nContent-Transfer-Encoding: base64\n'
@@ -268,8 +277,6 @@ def make_large_b64(attachment_bytes):
         m.lines.append(base64.encodebytes(data[at:at + step]).decode().rstrip("\n"))
     m.lines.append("--=_large--")
     m.part(name, data)
-    m.expect.update(subject="A large attachment", from_name="Bench", from_addr="bench@example.org",
-                    date_epoch=calendar.timegm((2026, 12, 16, 8, 0, 0)))
     return m
 
 
@@ -286,19 +293,11 @@ def make_large_qp(text_bytes):
         chunks.append(line)
         size += len(line.encode()) + 1
     text = "\n".join(chunks) + "\n"
-    m = Message()
-    m.header("From", "Bench <bench@example.org>")
-    m.header("To", "reader@example.org")
-    m.header("Subject", "A large text")
-    m.header("Date", "Wed, 16 Dec 2026 08:00:00 +0000")
-    m.header("MIME-Version", "1.0")
-    m.header("Content-Type", "text/plain; charset=utf-8")
-    m.header("Content-Transfer-Encoding", "quoted-printable")
+    m = large_message("A large text", ("Content-Type", "text/plain; charset=utf-8"),
+                      ("Content-Transfer-Encoding", "quoted-printable"))
     m.lines.append("")
     m.lines.append(qp_lines(text.encode()).rstrip("\n"))
     m.text_part("text", text)
-    m.expect.update(subject="A large text", from_name="Bench", from_addr="bench@example.org",
-                    date_epoch=calendar.timegm((2026, 12, 16, 8, 0, 0)))
     return m
 
 

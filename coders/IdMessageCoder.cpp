@@ -1,7 +1,6 @@
 #include "coders/IdMessageCoder.h"
 
 #include <climits>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "coders/IdTCPStream.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdLineEnd.h"
 #include "headers/IdResourceStrings.h"
 #include "pop3/IdTCPConnection.h"
 
@@ -68,7 +68,7 @@ TIdTCPStream* TIdMessageDecoder::ConnectionSource() {
 
 std::string TIdMessageDecoder::ReadPartLine() {
   if (TIdTCPStream* connection = ConnectionSource())
-    return connection->Connection().ReadLineKeeping(kMaxHeaderFieldBytes);
+    return connection->Connection().ReadLineCutAt(kMaxHeaderFieldBytes);
   std::string line, skipped;
   bool ended = ReadStreamPiece(*SourceStream, line, kMaxHeaderFieldBytes);
   while (!ended) ended = ReadStreamPiece(*SourceStream, skipped, kContentPieceBytes);
@@ -109,45 +109,35 @@ std::string LastNameElement(std::string_view name, bool utf8) {
 
 namespace {
 
-// Where the line ends in a chunk: the offset of its first CR or LF, or
-// size when it has neither.
-std::int64_t LineEndIn(const char* chunk, std::int64_t size) {
-  const auto n = static_cast<std::size_t>(size);
-  const void* lf = std::memchr(chunk, '\n', n);
-  const void* cr = std::memchr(chunk, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - chunk) : n);
-  const void* end = cr ? cr : lf;
-  return end ? static_cast<const char*>(end) - chunk : size;
-}
-
-// The line of a stream that can seek: see ReadStreamLine. Returns the line
-// and sets consumed to the bytes it took, line end included.
-std::string ReadChunkedLine(TStream& stream, std::int64_t limit, std::int64_t& consumed) {
+// The line of a stream that can seek, at most limit bytes of it: see
+// ReadStreamLine. Returns the line, sets consumed to the bytes it took (its
+// line end included) and ended to whether a line end was among them.
+std::string ReadChunkedLine(TStream& stream, std::int64_t limit, std::int64_t& consumed, bool& ended) {
   std::string line;
-  char chunk[kStreamLineChunk];
+  char chunk[kStreamLineChunk + 1];
+  std::size_t held = 0;  // a CR that ended the last chunk, carried to the next
   consumed = 0;
+  ended = false;
   for (;;) {
-    const std::int64_t n = stream.Read(chunk, kStreamLineChunk);
-    if (n <= 0) return line;
-    const std::int64_t end = LineEndIn(chunk, n);
-    const std::int64_t room = limit - static_cast<std::int64_t>(line.size());
-    const std::int64_t take = end < room ? end : room;
-    line.append(chunk, static_cast<std::size_t>(take));
-    consumed += take;
-    if (take < end || end == n) {
-      if (take < end) return line;  // cut at maxLength
-      continue;                     // no line end in this chunk
+    const std::int64_t read = stream.Read(chunk + held, kStreamLineChunk);
+    const std::size_t n = held + static_cast<std::size_t>(read > 0 ? read : 0);
+    if (n == 0) return line;
+    const TIdLineEnd end = FindLineEnd(std::string_view(chunk, n));
+    // At the end of the stream a final CR has no LF to wait for.
+    const std::size_t content = end.Length == 0 && read <= 0 ? n : end.Content;
+    const auto room = static_cast<std::size_t>(limit - static_cast<std::int64_t>(line.size()));
+    const std::size_t take = content < room ? content : room;
+    line.append(chunk, take);
+    consumed += static_cast<std::int64_t>(take);
+    if (take < content) return line;  // cut at the limit
+    if (end.Length > 0) {
+      consumed += static_cast<std::int64_t>(end.Length);
+      ended = true;
+      return line;
     }
-    ++consumed;
-    if (chunk[end] == '\n') return line;
-    // A CR: an LF right after it belongs to the same line end, also when it
-    // starts the next chunk.
-    if (end + 1 < n) {
-      consumed += chunk[end + 1] == '\n' ? 1 : 0;
-    } else {
-      char next;
-      consumed += stream.Read(&next, 1) == 1 && next == '\n' ? 1 : 0;
-    }
-    return line;
+    if (read <= 0) return line;
+    held = n - content;
+    if (held > 0) chunk[0] = '\r';
   }
 }
 
@@ -159,7 +149,8 @@ std::string ReadSeekableLine(TStream& stream, int maxLength, bool errorAtEnd) {
     return std::string();
   }
   std::int64_t consumed = 0;
-  std::string line = ReadChunkedLine(stream, maxLength < 0 ? INT_MAX : maxLength, consumed);
+  bool ended = false;
+  std::string line = ReadChunkedLine(stream, maxLength < 0 ? INT_MAX : maxLength, consumed, ended);
   stream.SetPosition(start + consumed);  // one repositioning per line
   return line;
 }
@@ -175,11 +166,11 @@ bool ReadStreamPiece(TStream& stream, std::string& piece, std::size_t most) {
   }
   std::int64_t consumed = 0;
   const auto limit = static_cast<std::int64_t>(most == 0 ? 1 : most);
-  piece = ReadChunkedLine(stream, limit, consumed);
+  bool ended = false;
+  piece = ReadChunkedLine(stream, limit, consumed, ended);
   stream.SetPosition(start + consumed);
-  // Consumed beyond the piece: its line end; else the line goes on, unless
-  // the stream has nothing more.
-  return consumed > static_cast<std::int64_t>(piece.size()) || start + consumed >= size;
+  // Without its line end the line goes on, unless the stream has no more.
+  return ended || start + consumed >= size;
 }
 
 std::string ReadConnectionLine(TIdTCPStream& stream, int maxLength) {

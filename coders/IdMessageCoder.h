@@ -141,8 +141,10 @@ public:
 // no part.
 //
 // Any other stream is read from its position in chunks of at most
-// kStreamLineChunk bytes. A line ends at LF, at CR, or at CR LF (also when the
-// CR ends one chunk and the LF starts the next); the line end is consumed.
+// kStreamLineChunk bytes. A line ends where FindLineEnd (headers/IdLineEnd.h)
+// says: at LF or CR LF (also when the CR ends one chunk and the LF starts the
+// next), as on the connection; a lone CR is a byte of the line, also the last
+// byte of the stream. The line end is consumed.
 // maxLength below 0 means no limit; a line longer than maxLength is cut after
 // maxLength bytes and the rest stays for the next call. The stream is left
 // just after the bytes consumed. When no bytes remain: with errorAtEnd,

@@ -67,7 +67,7 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
   try {
     TIdHeaderBounds bounds;
     for (;;) {
-      line = ReadLineKeeping(kMaxHeaderFieldBytes);
+      line = ReadLineCutAt(kMaxHeaderFieldBytes);
       if (altTerminator.empty() && line == ".") break;
       if (line == altTerminator) break;
       if (altTerminator.empty() && !line.empty() && !IsFieldOrContinuation(line)) {

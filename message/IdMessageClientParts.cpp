@@ -11,6 +11,7 @@
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
 #include "headers/IdHeaderParameters.h"
+#include "headers/IdLineEnd.h"
 #include "headers/IdResourceStrings.h"
 #include "message/IdBodyText.h"
 #include "message/IdMessage.h"
@@ -146,7 +147,8 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadTextPart(TIdMessage& me
     part.SavedFilePath = path;
   } else {
     message.Spent.KeepText(static_cast<std::int64_t>(text.Text().size()), text.LineEnds());
-    part.TextLines.SetLines(text.Text());  // a zero byte is text too
+    // Lines as reception reads them (a zero byte is text too).
+    ForEachLine(text.Text(), [&part](std::string_view line) { part.TextLines.Add(std::string(line)); });
     ExtractUuencodedFiles(message, part);
   }
   return next;

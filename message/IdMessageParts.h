@@ -58,7 +58,8 @@ protected:
   void CheckSameClass(const TIdMessagePart& source) const;
 };
 
-// A text part: its decoded text, one line per entry; or, for a text too
+// A text part: its decoded text, one line per entry (lines end as
+// FindLineEnd, headers/IdLineEnd.h, says: a lone CR stays in its line); or, for a text too
 // large to be held as lines, in the file at SavedFilePath (TextLines then
 // stays empty; ReadTextFileLines, message/IdTextSpill.h, reads it back).
 class TIdText : public TIdMessagePart {

@@ -7,6 +7,7 @@
 
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdLineEnd.h"
 #include "headers/IdResourceStrings.h"
 #include "platform/IdTempFile.h"
 
@@ -68,23 +69,23 @@ private:
   std::FILE* file_;
 };
 
-// Appends bytes to lines with every CR LF and lone CR made one LF, a run at
-// a time. afterCR carries a CR that ended the previous bytes, whose LF may
-// start these.
-void AppendWithLineFeeds(std::string_view bytes, std::string& lines, bool& afterCR) {
-  std::size_t i = afterCR && !bytes.empty() && bytes[0] == '\n' ? 1 : 0;
-  afterCR = false;
-  while (i < bytes.size()) {
-    const void* found = std::memchr(bytes.data() + i, '\r', bytes.size() - i);
-    const std::size_t cr = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-    lines.append(bytes.data() + i, cr - i);
-    if (cr == bytes.size()) break;
+// Appends bytes to lines with every line end (FindLineEnd) made one LF, a
+// run at a time; a lone CR stays. heldCR carries a CR that ended the previous
+// bytes and may start a CR LF with these.
+void AppendWithLineFeeds(std::string_view bytes, std::string& lines, bool& heldCR) {
+  if (heldCR) {
+    heldCR = false;
+    if (bytes[0] != '\n') lines += '\r';
+  }
+  while (!bytes.empty()) {
+    const TIdLineEnd end = FindLineEnd(bytes);
+    lines.append(bytes.data(), end.Content);
+    if (end.Length == 0) {
+      heldCR = end.Content < bytes.size();
+      return;
+    }
     lines += '\n';
-    i = cr + 1;
-    if (i == bytes.size())
-      afterCR = true;
-    else if (bytes[i] == '\n')
-      ++i;
+    bytes.remove_prefix(end.Content + end.Length);
   }
 }
 
@@ -96,11 +97,11 @@ void ReadTextFileLines(const std::string& path, const std::function<void(std::st
   TFileCloser closer(file);
   std::string block(kTextFileBlock, '\0');
   std::string lines;         // normalised text not yet visited
-  bool afterCR = false;      // the last byte was a CR: an LF now belongs to it
+  bool heldCR = false;       // the last byte was a CR: an LF now belongs to it
   for (;;) {
     const std::size_t count = std::fread(block.data(), 1, block.size(), file);
     if (count == 0) break;
-    AppendWithLineFeeds(std::string_view(block.data(), count), lines, afterCR);
+    AppendWithLineFeeds(std::string_view(block.data(), count), lines, heldCR);
     // Whole lines go now; the start of an unfinished one waits for the next
     // block, unless it is a block long already.
     const std::size_t lastEnd = lines.rfind('\n');
@@ -111,6 +112,7 @@ void ReadTextFileLines(const std::string& path, const std::function<void(std::st
     lines.erase(0, take);
   }
   if (std::ferror(file)) throw EIdException(Format(RSIdText::CannotReadFile, path.c_str(), std::strerror(errno)));
+  if (heldCR) lines += '\r';  // the file's last byte: no LF follows
   if (!lines.empty()) {
     lines += '\n';
     visit(lines);

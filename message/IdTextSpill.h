@@ -52,9 +52,10 @@ private:
   std::unique_ptr<TFileStream> file_;
 };
 
-// Reads a text file as lines, each ended by CR LF, a lone CR or a lone LF
-// (a final line end adds no empty line), in blocks: visit gets runs of text
-// in which every line end has become one LF, each run ending with a line end
+// Reads a text file as lines, each ended by CR LF or a lone LF, as reception
+// read them (FindLineEnd, headers/IdLineEnd.h: a lone CR is a byte of its
+// line; a final line end adds no empty line), in blocks: visit gets runs of
+// text in which every line end has become one LF, each run ending with a line end
 // (the last one with one added when the file lacks it), except that a line
 // longer than a block comes in several runs. Memory stays at one block
 // whatever the file. Raises EIdException "Cannot read "%s": %s" when the

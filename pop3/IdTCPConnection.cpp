@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "headers/IdException.h"
+#include "headers/IdLineEnd.h"
 #include "headers/IdResourceStrings.h"
 #include "platform/IdAntiFreeze.h"
 
@@ -222,17 +223,14 @@ bool TIdTCPConnection::ReadLinePiece(std::string& piece, std::size_t most) {
   std::size_t searched = 0;
   for (;;) {
     const std::string_view unread = input_.Bytes();
-    const std::size_t lf = unread.find('\n', searched);
+    const TIdLineEnd end = FindLineEnd(unread, searched);
     searched = unread.size();
-    if (lf != std::string_view::npos) {
-      const std::size_t content = lf > 0 && unread[lf - 1] == '\r' ? lf - 1 : lf;
-      if (content > most) break;
-      piece.assign(unread.data(), content);
-      input_.DiscardBytes(static_cast<std::int64_t>(lf + 1));
+    if (end.Content > most) break;
+    if (end.Length > 0) {
+      piece.assign(unread.data(), end.Content);
+      input_.DiscardBytes(static_cast<std::int64_t>(end.Content + end.Length));
       return true;
     }
-    // The last unread byte may be the CR of the line end: it does not count yet.
-    if (unread.size() > most + 1) break;
     DetectDisconnect(true, true);
     if (FillInputBuffer() == 0) {
       piece.clear();
@@ -244,7 +242,7 @@ bool TIdTCPConnection::ReadLinePiece(std::string& piece, std::size_t most) {
   return false;
 }
 
-std::string TIdTCPConnection::ReadLineKeeping(std::size_t keep, bool* cut) {
+std::string TIdTCPConnection::ReadLineCutAt(std::size_t keep, bool* cut) {
   // Dropped bytes are read in pieces of this size, never held together.
   constexpr std::size_t kSkipPiece = 65536;
   std::string line;

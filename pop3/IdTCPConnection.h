@@ -76,17 +76,18 @@ public:
   // first maxLength bytes are returned (maSplit). Returns an empty text when
   // the peer closes while an unterminated line is buffered; the next read raises.
   virtual std::string ReadLine(const std::string& terminator = "\n", int maxLength = -1);
-  // Reads a line of any length (LF-terminated, one CR before the LF cut) in
-  // pieces, for message content: piece gets the next bytes of the current
+  // Reads a line of any length in pieces, for message content (the line ends
+  // where FindLineEnd, headers/IdLineEnd.h, says: LF or CR LF; a lone CR is a
+  // byte of the line): piece gets the next bytes of the current
   // line, at most most (at least 1). Returns true when piece ends the line
   // (the line end is consumed), false when more of the line follows. Pieces
   // put together give the line's exact bytes. MaxLineLength plays no part.
   // When the peer closes while an unterminated line is buffered: an empty
   // piece and true, the bytes stay, and the next read raises (as ReadLine).
   bool ReadLinePiece(std::string& piece, std::size_t most);
-  // A line of any length of which the first keep bytes are returned and the
-  // rest is read and dropped; cut tells whether anything was dropped.
-  std::string ReadLineKeeping(std::size_t keep, bool* cut = nullptr);
+  // Reads a line of any length (as ReadLinePiece) and returns its first keep
+  // bytes; the rest is read and dropped. cut tells whether anything was.
+  std::string ReadLineCutAt(std::size_t keep, bool* cut = nullptr);
   // Waits until count bytes are buffered, copies them into buffer and consumes
   // them. count <= 0 or no buffer: nothing happens.
   void ReadBytes(void* buffer, int count);

@@ -28,8 +28,6 @@ public:
   virtual ~TByteSource() = default;
   // The next block into block; false at the end.
   virtual bool Read(std::string& block) = 0;
-  // Whether a lone CR in the bytes ends a line.
-  virtual bool CrEndsLine() const { return true; }
 };
 
 class TFileSource : public TByteSource {
@@ -75,9 +73,11 @@ private:
   std::string_view bytes_;
 };
 
-// Lines held in memory, each given a line end. In a wide charset the line
-// ends reception cut at are single bytes of its characters (the LF of
-// "\n\0"): they are put back between the lines, none after the last.
+// Lines held in memory, each given the CR LF it has in a file of the same
+// text, so a lone CR in a line (a byte of the message line) shows as it does
+// from the file. In a wide charset the line ends reception cut at are single
+// bytes of its characters (the LF of "\n\0"): they are put back between the
+// lines, none after the last.
 class TLinesSource : public TByteSource {
 public:
   TLinesSource(const TStrings& lines, bool wide) : lines_(lines), wide_(wide) {}
@@ -86,11 +86,10 @@ public:
     while (next_ < lines_.Count() && block.size() < kReadBlockBytes) {
       if (wide_ && next_ > 0) block += '\n';
       block.append(lines_[next_++]);
-      if (!wide_) block += '\n';
+      if (!wide_) block += "\r\n";
     }
     return !block.empty() || next_ < lines_.Count();
   }
-  bool CrEndsLine() const override { return wide_; }
 
 private:
   const TStrings& lines_;
@@ -117,11 +116,10 @@ std::size_t WithoutCutSequence(std::string_view text) {
 // TextToUtf8 judges a line held in memory.
 class TUtf8Lines {
 public:
-  // crEndsLine: a lone CR ends a line (bytes of a file); lines held in
-  // memory are split already, a CR in them is a byte of the line.
-  TUtf8Lines(std::string_view charset, std::string_view fallbackCharset, bool crEndsLine)
+  // A shown line ends at CR LF, at a lone LF and at a lone CR, whichever
+  // source the bytes come from.
+  TUtf8Lines(std::string_view charset, std::string_view fallbackCharset)
       : declared_(!charset.empty() && !SameText(charset, "us-ascii")),
-        lineEnds_(crEndsLine ? "\r\n" : "\n"),
         declaredDecoder_(declared_ ? charset : "UTF-8"),
         utf8Decoder_("UTF-8"),
         fallbackDecoder_(fallbackCharset) {}
@@ -149,18 +147,20 @@ public:
   }
 
 private:
+  // Every CR LF and lone CR of text made one LF; afterCR_ carries a CR that
+  // ended the last text, whose LF may start this one.
   void NormaliseLineEnds(std::string_view text, std::string& out) {
-    if (lineEnds_.size() == 1) {
-      out += text;
-      return;
-    }
-    for (const char c : text) {
-      if (c == '\n' && afterCR_) {
-        afterCR_ = false;
-        continue;
-      }
-      afterCR_ = c == '\r';
-      out += c == '\r' ? '\n' : c;
+    if (text.empty()) return;
+    if (afterCR_ && text.front() == '\n') text.remove_prefix(1);
+    afterCR_ = false;
+    while (!text.empty()) {
+      const std::size_t cr = text.find('\r');
+      out.append(text.substr(0, cr));
+      if (cr == std::string_view::npos) return;
+      out += '\n';
+      text.remove_prefix(cr + 1);
+      if (text.empty()) afterCR_ = true;
+      else if (text.front() == '\n') text.remove_prefix(1);
     }
   }
 
@@ -172,7 +172,7 @@ private:
         continue;
       }
       afterCR_ = false;
-      const std::size_t end = bytes.find_first_of(lineEnds_);
+      const std::size_t end = bytes.find_first_of("\r\n");
       LineContent(bytes.substr(0, end), out);
       if (end == std::string_view::npos) break;
       if (!judged_) Judge(out, false);
@@ -203,7 +203,6 @@ private:
   }
 
   const bool declared_;
-  const std::string_view lineEnds_;
   TIdCharsetDecoder declaredDecoder_, utf8Decoder_, fallbackDecoder_;
   TIdCharsetDecoder* current_ = nullptr;
   std::string converted_;
@@ -320,7 +319,7 @@ public:
   TState(std::unique_ptr<TByteSource> source, std::string_view charset, std::string_view fallbackCharset,
          bool html)
       : source_(std::move(source)),
-        utf8_(charset, fallbackCharset, source_->CrEndsLine()),
+        utf8_(charset, fallbackCharset),
         html_(html),
         lines_(html) {
     if (html_) htmlStream_ = std::make_unique<THtmlTextStream>();

@@ -15,9 +15,7 @@ namespace {
 
 // Under STLS the front greets; the upstream script starts after the greeting.
 Pop3Script UpstreamLogin(TIdTLSMode mode) {
-  Pop3Script login = script::Login();
-  if (mode == TIdTLSMode::Stls) login.erase(login.begin());
-  return login;
+  return mode == TIdTLSMode::Stls ? LoginSteps("secret") : script::Login();
 }
 
 TlsFront::Mode FrontMode(TIdTLSMode mode) {

@@ -12,10 +12,7 @@ using namespace pop3script;
 
 namespace script {
 
-Pop3Script Login() {
-  return {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS secret"),
-          Say("+OK logged in\r\n")};
-}
+Pop3Script Login() { return LoginScript("secret"); }
 
 Pop3Script Stat(int count) {
   return {Expect("STAT"), Say("+OK " + std::to_string(count) + " 4096\r\n")};
@@ -39,12 +36,6 @@ Pop3Script Retr(int number, const std::vector<std::string>& message) {
   for (const std::string& line : message) reply += line + "\r\n";
   reply += ".\r\n";
   return {Expect("RETR " + std::to_string(number)), Say(reply)};
-}
-
-Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
-  Pop3Script joined;
-  for (const Pop3Script& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
-  return joined;
 }
 
 }  // namespace script

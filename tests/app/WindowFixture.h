@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "RecordingDialogs.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 #include "app/Unit1.h"
 
 // Server-side script pieces.
 namespace script {
-// Greeting and USER alice / PASS secret accepted.
+// Greeting and USER alice / PASS secret accepted (LoginScript).
 Pop3Script Login();
 // STAT answered with count messages.
 Pop3Script Stat(int count);
@@ -28,7 +29,7 @@ Pop3Script Top(int number, const std::vector<std::string>& header);
 Pop3Script ListAll(const std::vector<std::string>& sizes);
 // RETR number answered with the whole message (lines joined with CR LF).
 Pop3Script Retr(int number, const std::vector<std::string>& message);
-Pop3Script Join(std::initializer_list<Pop3Script> pieces);
+using ::Join;
 }  // namespace script
 
 // Messages for the window tests.

@@ -351,11 +351,10 @@ TEST_F(TruthTest, SavedAttachmentsGetAPlainNameTheUsualModeAndTheLastFolder) {
 // 更新 sends its TOP commands pipelined when the server allows it: this
 // server answers nothing until it has all three.
 TEST_F(TruthTest, TheGridListsWithPipelinedCommands) {
-  ScriptedPop3Server server(Pop3Script{
-      Say("+OK ready\r\n"), Expect("CAPA"), Say("+OK\r\nTOP\r\nPIPELINING\r\n.\r\n"), Expect("USER alice"),
-      Say("+OK\r\n"), Expect("PASS secret"), Say("+OK\r\n"), Expect("STAT"), Say("+OK 3 300\r\n"),
-      Expect("TOP 1 0"), Expect("TOP 2 0"), Expect("TOP 3 0"),
-      Say("+OK\r\nSubject: one\r\n\r\n.\r\n+OK\r\nSubject: two\r\n\r\n.\r\n+OK\r\nSubject: three\r\n\r\n.\r\n")});
+  ScriptedPop3Server server(script::Join(
+      {LoginScript("secret", "+OK\r\nTOP\r\nPIPELINING\r\n.\r\n"),
+       {Expect("STAT"), Say("+OK 3 300\r\n"), Expect("TOP 1 0"), Expect("TOP 2 0"), Expect("TOP 3 0"),
+        Say("+OK\r\nSubject: one\r\n\r\n.\r\n+OK\r\nSubject: two\r\n\r\n.\r\n+OK\r\nSubject: three\r\n\r\n.\r\n")}}));
   Connect(server);
   form->Button5->click();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();

@@ -48,9 +48,7 @@ TEST_F(CliTest, ProgramStreamsALargeRawMessage) {
     original += body + "\r\n";
     stuffed += (body[0] == '.' ? "." : "") + body + "\r\n";
   }
-  ScriptedPop3Server server(
-      {Say("+OK ready\r\n"), Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), ExpectPrefix("PASS"), Say("+OK\r\n"),
-       Expect("RETR 1"), Say("+OK\r\n" + stuffed + ".\r\n"), Expect("QUIT"), Say("+OK\r\n")});
+  ScriptedPop3Server server(LoggedInSession({Expect("RETR 1"), Say("+OK\r\n" + stuffed + ".\r\n")}));
   const std::string out = home.Path() + "/raw.eml";
   const int status = RunProgram("--host 127.0.0.1 --port " + std::to_string(server.Port()) + " --user alice --no-store raw 1",
                                 out, home.Path() + "/err");

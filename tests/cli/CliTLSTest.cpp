@@ -6,6 +6,7 @@
 
 #include "app/cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 #include "support/TlsFront.h"
 
@@ -53,8 +54,7 @@ TEST(CliTLSOptions, ModeAndTheDefaultPortItProposes) {
 }
 
 Pop3Script CountSession() {
-  return {Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + CliTest::kPassword),
-          Say("+OK logged in\r\n"), Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")};
+  return Join({LoginSteps(CliTest::kPassword), {Expect("STAT"), Say("+OK 3 300\r\n"), Expect("QUIT"), Say("+OK bye\r\n")}});
 }
 
 TEST_F(CliTest, CountOverImplicitTlsWithTheCaFile) {

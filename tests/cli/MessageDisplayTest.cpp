@@ -10,19 +10,10 @@
 #include "app/common/HeaderText.h"
 #include "headers/IdDateTime.h"
 #include "message/IdMessage.h"
-#include "message/IdMessageClient.h"
-#include "support/MemoryHandler.h"
 #include "support/MessageFixtures.h"
 
 namespace {
 
-// The message as reception reads it from a POP3 reply.
-void Receive(std::string_view text, TIdMessage& message) {
-  TIdMessageClient client;
-  OpenOverMemory(client, Pop3Lines(text));
-  message.ClearMessage();
-  if (client.ReadMessageHeader(message, "").empty()) client.ReadMessageBody(message, ".");
-}
 
 struct CharsetCase {
   const char* name;
@@ -56,7 +47,7 @@ TEST(DisplayHeader, EncodedWordsOfEveryCharsetInSubjectAndSender) {
   for (const CharsetCase& c : kCharsetCases) {
     SCOPED_TRACE(c.name);
     TIdMessage message;
-    Receive(std::string("Subject: Re: ") + c.encoded + " (2)\nFrom: " + c.encoded + " <a@example.org>\n\n", message);
+    ReceiveMessage(std::string("Subject: Re: ") + c.encoded + " (2)\nFrom: " + c.encoded + " <a@example.org>\n\n", message);
     EXPECT_EQ(std::string("Re: ") + c.expected + " (2)", SubjectText(message));
     const TSenderText sender = SenderOf(message);
     EXPECT_EQ(c.expected, sender.Name);
@@ -117,16 +108,16 @@ TEST(DisplayHeader, SenderWithoutNameOrWithQuotesAndMessagesBuiltInMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
     TIdMessage message;
-    Receive(std::string("From: ") + c.from + "\n\n", message);
+    ReceiveMessage(std::string("From: ") + c.from + "\n\n", message);
     EXPECT_EQ(c.name, SenderOf(message).Name);
     EXPECT_EQ(c.text, SenderOf(message).Text());
   }
   TIdMessage two;
-  Receive("From: =?utf-8?q?J=C3=B6rg?= <j@example.de>, Bob <bob@example.org>\n\n", two);
+  ReceiveMessage("From: =?utf-8?q?J=C3=B6rg?= <j@example.de>, Bob <bob@example.org>\n\n", two);
   EXPECT_EQ("Jörg <j@example.de>", SenderOf(two).Text()) << "the first mailbox is the sender";
   EXPECT_EQ("Jörg <j@example.de>, Bob <bob@example.org>", SendersText(two));
   TIdMessage one;
-  Receive("From: \"Wang, Da-Wei\" <dawei@example.tw>\n\n", one);
+  ReceiveMessage("From: \"Wang, Da-Wei\" <dawei@example.tw>\n\n", one);
   EXPECT_EQ("Wang, Da-Wei <dawei@example.tw>", SendersText(one)) << "a quoted comma splits nothing";
   TIdMessage built;
   built.Subject = "=?utf-8?q?caf=C3=A9?=";
@@ -139,7 +130,7 @@ TEST(DisplayBody, TextOfEveryCharsetDeclaredOrNot) {
   for (const CharsetCase& c : kCharsetCases) {
     SCOPED_TRACE(c.name);
     TIdMessage message;
-    Receive(std::string("Content-Type: text/plain; charset=\"") + c.charset + "\"\n\n" + c.bytes + "\nline 2\n",
+    ReceiveMessage(std::string("Content-Type: text/plain; charset=\"") + c.charset + "\"\n\n" + c.bytes + "\nline 2\n",
             message);
     EXPECT_EQ((std::vector<std::string>{c.expected, "line 2"}), MessageTextLines(message));
   }
@@ -165,7 +156,7 @@ TEST(DisplayBody, TextOfEveryCharsetDeclaredOrNot) {
     SCOPED_TRACE(c.name);
     TIdMessage message;
     const std::string header = *c.contentType ? std::string("Content-Type: ") + c.contentType + "\n" : "";
-    Receive(header + "\n" + c.line + "\n", message);
+    ReceiveMessage(header + "\n" + c.line + "\n", message);
     EXPECT_EQ(std::vector<std::string>{c.expected}, MessageTextLines(message));
   }
 }
@@ -202,7 +193,7 @@ TEST(DisplayBody, TheMessageIsThePlainAlternativeElseTheHtmlText) {
     SCOPED_TRACE(c.name);
     ScopedTempDir temp;
     TIdMessage message;
-    Receive(c.message, message);
+    ReceiveMessage(c.message, message);
     EXPECT_EQ(c.expected, MessageTextLines(message));
   }
 }
@@ -216,7 +207,7 @@ TEST(DisplayAttachment, NameInNoCharsetIsReadInTheFallbackCharset) {
                            "--b1\nContent-Type: application/octet-stream; name=\"caf\xE9.txt\"\n\nx\n"
                            "--b1\nContent-Type: application/octet-stream; name*=utf-8''%E6%96%87.txt\n\ny\n--b1--\n";
   TIdMessage message;
-  Receive(text, message);
+  ReceiveMessage(text, message);
   ASSERT_EQ(2, message.Parts.Count());
   const auto* unclaimed = message.Parts.ItemAs<TIdAttachment>(0);
   const auto* declared = message.Parts.ItemAs<TIdAttachment>(1);
@@ -260,14 +251,14 @@ TEST(DisplayHeader, RawBytesFollowTheDeclaredCharset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TIdMessage message;
-    Receive(c.message, message);
+    ReceiveMessage(c.message, message);
     EXPECT_EQ(c.subject, SubjectText(message, "BIG5"));
   }
 }
 
 TEST(DisplayHeader, GluedMailboxesAndThreeDigitZones) {
   TIdMessage message;
-  Receive("From: bob@extern bobby@extern\nDate: Tue, 15 Dec 2026 10:20:30 -600\n\nx\n", message);
+  ReceiveMessage("From: bob@extern bobby@extern\nDate: Tue, 15 Dec 2026 10:20:30 -600\n\nx\n", message);
   EXPECT_EQ("bob@extern, bobby@extern", SendersText(message));
   EXPECT_EQ(DateEpoch("Tue, 15 Dec 2026 16:20:30 +0000"), DateEpoch("Tue, 15 Dec 2026 10:20:30 -600"));
 }
@@ -276,7 +267,7 @@ TEST(DisplayHeader, GluedMailboxesAndThreeDigitZones) {
 // numbers) decode, in a body and in an encoded word.
 TEST(DisplayBody, Iso2022JpWithVendorRows) {
   TIdMessage message;
-  Receive("Subject: =?ISO-2022-JP?B?GyRCLWItIRsoQg==?=\nContent-Type: text/plain; charset=ISO-2022-JP\n\n"
+  ReceiveMessage("Subject: =?ISO-2022-JP?B?GyRCLWItIRsoQg==?=\nContent-Type: text/plain; charset=ISO-2022-JP\n\n"
           "\x1B$B-b\x1B(B 1 \x1B$B$\"\x1B(B\n",
           message);
   EXPECT_EQ("№①", SubjectText(message));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "support/MessageFixtures.h"
@@ -147,6 +148,57 @@ TEST_F(TextPartReaderTest, ALongLineComesInPiecesAndTheSameAsFromMemory) {
     EXPECT_EQ("short", piece.Text);
     EXPECT_FALSE(reader.Next(piece));
   }
+}
+
+// A lone CR is a byte of its message line; shown, it breaks the line. A
+// short text (held as lines) and a long one (in a file) show alike.
+TEST_F(TextPartReaderTest, ALoneCRShowsTheSameFromMemoryAndFromAFile) {
+  const std::string fewLines = Repeated("a\rb\r\r\n", 3);
+  const std::string manyLines = Repeated("a\rb\r\r\n", kTextMemoryLines);
+  const std::string multipart = "Subject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                                "Content-Type: text/plain\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string message;
+    std::size_t repeats;
+    bool inFile;
+  } cases[] = {
+      {"body as lines", "Subject: s\r\n\r\n" + fewLines, 3, false},
+      {"body in a file", "Subject: s\r\n\r\n" + manyLines, kTextMemoryLines, true},
+      {"text part as lines", multipart + fewLines + "--b--\r\n", 3, false},
+      {"text part in a file", multipart + manyLines + "--b--\r\n", kTextMemoryLines, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdMessage received;
+    ReceiveMessage(c.message, received);
+    const bool inFile = received.Parts.Count() > 0 ? !received.Parts.ItemAs<TIdText>(0)->SavedFilePath.empty()
+                                                   : received.Body.Count() == 0;
+    EXPECT_EQ(c.inFile, inFile);
+    TTextPartReader reader(received);
+    const TReadText read = ReadAll(reader);
+    ASSERT_EQ(3 * c.repeats, read.Lines.size());
+    for (std::size_t i = 0; i < read.Lines.size(); i += 3) {
+      ASSERT_EQ("a", read.Lines[i]) << i;
+      ASSERT_EQ("b", read.Lines[i + 1]) << i;
+      ASSERT_EQ("", read.Lines[i + 2]) << i;
+    }
+  }
+}
+
+// Lines of a wide charset are cut at LF bytes inside its characters and put
+// back together to be shown; a CR byte of a character (U+4E0D is 0D 4E in
+// UTF-16LE) is no line end to cut at.
+TEST_F(TextPartReaderTest, AWideTextHeldAsLinesKeepsItsCRBytes) {
+  const std::string utf16 = std::string("\x0D\x4E\x0D\x00\x0A\x00\x0A\x4E", 8);  // 不 CR LF 上
+  TIdMessage received;
+  ReceiveMessage("Subject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                 "Content-Type: text/plain; charset=utf-16le\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                     Base64Of(utf16) + "\r\n--b--\r\n",
+                 received);
+  ASSERT_EQ(1, received.Parts.Count());
+  TTextPartReader reader(received);
+  EXPECT_EQ((std::vector<std::string>{"\xE4\xB8\x8D", "\xE4\xB8\x8A"}), ReadAll(reader).Lines);
 }
 
 TEST_F(TextPartReaderTest, AMissingFileRaisesTheReadError) {

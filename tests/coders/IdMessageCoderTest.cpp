@@ -32,12 +32,12 @@ TEST(ReadStreamLine, SplitsAtEveryKindOfLineEnd) {
     Lines lines;
   } cases[] = {
       {"CR LF", "ab\r\ncd", -1, {"ab", "cd"}},
-      {"lone LF and lone CR", "ab\ncd\ref", -1, {"ab", "cd", "ef"}},
-      {"LF CR is two line ends", "ab\n\rcd", -1, {"ab", "", "cd"}},
+      {"lone LF; a lone CR is a byte of the line", "ab\ncd\ref", -1, {"ab", "cd\ref"}},
+      {"LF CR: the CR starts the next line", "ab\n\rcd", -1, {"ab", "\rcd"}},
       {"empty lines", "\r\n\r\nx", -1, {"", "", "x"}},
       {"CR LF split across chunks", chunk + "\r\nnext", -1, {chunk, "next"}},
       {"line longer than a chunk", std::string(5000, 'y') + "\nz", -1, {std::string(5000, 'y'), "z"}},
-      {"CR as the last byte", "ab\r", -1, {"ab"}},
+      {"CR as the last byte stays", "ab\r", -1, {"ab\r"}},
       {"maxLength splits", "abcdef\n", 3, {"abc", "def"}},
       {"maxLength exactly the line", "abc\ndef", 3, {"abc", "def"}},
       {"maxLength across chunks", std::string(3000, 'q'), 2500, {std::string(2500, 'q'), std::string(500, 'q')}},
@@ -61,8 +61,8 @@ TEST(ReadStreamLine, SplitAtEveryOffsetGivesTheSameLines) {
   private:
     std::int64_t step_;
   };
-  const std::string text = "one\r\ntwo\rthree\n\r\nfour\r\n";
-  const Lines expected = {"one", "two", "three", "", "four"};
+  const std::string text = "one\r\ntwo\rthree\n\r\nfour\r\r\n";
+  const Lines expected = {"one", "two\rthree", "", "four\r"};
   for (std::int64_t step = 1; step <= static_cast<std::int64_t>(text.size()); ++step) {
     SCOPED_TRACE(step);
     Trickle stream(text, step);

@@ -9,9 +9,7 @@
 
 #include "headers/IdBudget.h"
 #include "message/IdMessage.h"
-#include "message/IdMessageClient.h"
 #include "support/HostileShapes.h"
-#include "support/MemoryHandler.h"
 #include "support/MessageFixtures.h"
 
 namespace {
@@ -25,12 +23,7 @@ constexpr int kShapeDivisor = 1;
 
 class ReceptionBudget : public ::testing::Test {
 protected:
-  void Receive(const std::string& message_text) {
-    TIdMessageClient client;
-    OpenOverMemory(client, Pop3Lines(message_text));
-    message.ClearMessage();
-    if (client.ReadMessageHeader(message, "").empty()) client.ReadMessageBody(message, ".");
-  }
+  void Receive(const std::string& messageText) { ReceiveMessage(messageText, message); }
   int AttachmentCount() const { return message.Parts.AttachmentCount(); }
 
   ScopedTempDir temp;

@@ -18,17 +18,7 @@ using namespace pop3script;
 const std::string kPipelining = "+OK capabilities follow\r\nTOP\r\nPIPELINING\r\nSASL PLAIN\r\n.\r\n";
 
 // Greeting, CAPA answered with capa, login as alice.
-Pop3Script Login(const std::string& capa) {
-  return {Say("+OK POP3 ready\r\n"), Expect("CAPA"),   Say(capa),
-          Expect("USER alice"),      Say("+OK\r\n"),   Expect("PASS pw"),
-          Say("+OK logged in\r\n")};
-}
-
-Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
-  Pop3Script joined;
-  for (const Pop3Script& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
-  return joined;
-}
+Pop3Script Login(const std::string& capa) { return LoginScript("pw", capa); }
 
 std::string Header(int number) {
   return "+OK\r\nSubject: message " + std::to_string(number) + "\r\nFrom: a@example.org\r\n\r\n.\r\n";

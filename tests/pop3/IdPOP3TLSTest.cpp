@@ -8,6 +8,7 @@
 #include "platform/IdIOHandlerStream.h"
 #include "platform/IdSSLIOHandlerSocket.h"
 #include "pop3/IdPOP3.h"
+#include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
 #include "support/TestCertificates.h"
 #include "support/TlsFront.h"
@@ -20,8 +21,7 @@ const char* const kPassword = "tls-Pa55word";
 
 // The login after the greeting (which the front says itself under STLS).
 Pop3Script LoginAndStat() {
-  return {Expect("CAPA"), Say("-ERR\r\n"), Expect("USER alice"), Say("+OK\r\n"), Expect(std::string("PASS ") + kPassword), Say("+OK logged in\r\n"),
-          Expect("STAT"),       Say("+OK 2 320\r\n"), Expect("QUIT"), Say("+OK bye\r\n")};
+  return Join({LoginSteps(kPassword), {Expect("STAT"), Say("+OK 2 320\r\n"), Expect("QUIT"), Say("+OK bye\r\n")}});
 }
 
 Pop3Script WithGreeting(Pop3Script script) {

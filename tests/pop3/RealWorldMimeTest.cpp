@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "message/IdMessage.h"
-#include "message/IdMessageClient.h"
 #include "pop3/IdPOP3.h"
-#include "support/MemoryHandler.h"
 #include "support/MessageFixtures.h"
 #include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
@@ -98,10 +96,8 @@ TEST(RealWorldMime, FromTheMessageFile) {
   ScopedTempDir temp;
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.file);
-    TIdMessageClient reader;
-    OpenOverMemory(reader, Pop3Lines(ReadTestData(std::string("messages/") + f.file)));
     TIdMessage message;
-    if (reader.ReadMessageHeader(message, "").empty()) reader.ReadMessageBody(message, ".");
+    ReceiveMessage(ReadTestData(std::string("messages/") + f.file), message);
     ExpectRead(f, message);
   }
 }
@@ -133,10 +129,8 @@ TEST(RealWorldMime, OverAPop3Session) {
 // decoded to its bytes.
 TEST(RealWorldMime, SinglePartTextKeepsItsContentType) {
   ScopedTempDir temp;
-  TIdMessageClient reader;
-  OpenOverMemory(reader, Pop3Lines(ReadTestData("messages/single-part-kinds.eml")));
   TIdMessage message;
-  if (reader.ReadMessageHeader(message, "").empty()) reader.ReadMessageBody(message, ".");
+  ReceiveMessage(ReadTestData("messages/single-part-kinds.eml"), message);
   EXPECT_EQ("Gr\xFC\xDF" "e", message.Subject);
   ASSERT_EQ(1, message.Parts.Count());
   EXPECT_EQ("text/plain; charset=iso-8859-1", message.Parts[0].ContentType());

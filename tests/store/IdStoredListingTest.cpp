@@ -24,12 +24,8 @@ namespace fs = std::filesystem;
 
 const std::string kPipelining = "+OK\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
 
-Pop3Script Session(const std::string& capa, Pop3Script commands) {
-  Pop3Script script{Say("+OK POP3 ready\r\n"), Expect("CAPA"), Say(capa), Expect("USER alice"), Say("+OK\r\n"),
-                    Expect("PASS pw"), Say("+OK in\r\n")};
-  script.insert(script.end(), commands.begin(), commands.end());
-  script.push_back(Expect("QUIT"));
-  return script;
+Pop3Script Session(const std::string& capa, const Pop3Script& commands) {
+  return Join({LoginScript("pw", capa), commands, {Expect("QUIT")}});
 }
 
 // "+OK", the lines, ".".

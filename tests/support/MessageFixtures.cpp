@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "message/IdMessage.h"
+#include "message/IdMessageClient.h"
 #include "message/IdMessageParts.h"
+#include "support/MemoryHandler.h"
 
 ScopedTempDir::ScopedTempDir() {
   if (const char* old = std::getenv("TMPDIR")) {
@@ -34,6 +37,13 @@ int ScopedTempDir::FileCount() const {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) count += entry.is_regular_file() ? 1 : 0;
   return count;
+}
+
+void ReceiveMessage(std::string_view text, TIdMessage& message) {
+  TIdMessageClient client;
+  OpenOverMemory(client, Pop3Lines(text));
+  message.ClearMessage();
+  if (client.ReadMessageHeader(message, "").empty()) client.ReadMessageBody(message, ".");
 }
 
 std::string Pop3Lines(std::string_view message) {

@@ -37,6 +37,10 @@ std::string ReadFileBytes(const std::string& path);
 // RFC 4648 Base64 of bytes, on one line.
 std::string Base64Of(std::string_view bytes);
 
+class TIdMessage;
+// message cleared, then filled as reception reads text (Pop3Lines) after "+OK".
+void ReceiveMessage(std::string_view text, TIdMessage& message);
+
 class TIdAttachment;
 // The decoded bytes of an attachment, held in memory or in its file.
 std::string AttachmentBytes(const TIdAttachment& attachment);

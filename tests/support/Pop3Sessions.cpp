@@ -2,15 +2,20 @@
 
 using namespace pop3script;
 
-Pop3Script LoginScript(const std::string& password) {
-  return {Say("+OK POP3 ready\r\n"), Expect("CAPA"),          Say("-ERR\r\n"),  Expect("USER alice"),
-          Say("+OK\r\n"),           Expect("PASS " + password), Say("+OK in\r\n")};
+Pop3Script LoginSteps(const std::string& password, const std::string& capa) {
+  return {Expect("CAPA"), Say(capa), Expect("USER alice"), Say("+OK\r\n"), Expect("PASS " + password), Say("+OK in\r\n")};
 }
 
-Pop3Script AfterLogin(const Pop3Script& steps) {
-  Pop3Script script = LoginScript();
-  script.insert(script.end(), steps.begin(), steps.end());
-  return script;
+Pop3Script LoginScript(const std::string& password, const std::string& capa) {
+  return Join({{Say("+OK POP3 ready\r\n")}, LoginSteps(password, capa)});
+}
+
+Pop3Script AfterLogin(const Pop3Script& steps) { return Join({LoginScript(), steps}); }
+
+Pop3Script Join(std::initializer_list<Pop3Script> pieces) {
+  Pop3Script joined;
+  for (const Pop3Script& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
 }
 
 void AimAt(TIdPOP3& pop3, const ScriptedPop3Server& server, const std::string& password) {
