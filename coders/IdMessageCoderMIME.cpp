@@ -21,6 +21,16 @@
 
 namespace {
 
+// "name=value" from a part's header line "name: value". The colon alone ends
+// the name: blanks before it (the obsolete syntax) and after it are no part
+// of name or value, so "Content-Type:text/plain" is found by its name. A line
+// without a colon is kept as it is.
+std::string PartHeaderEntry(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::string(line);
+  return TrimRight(line.substr(0, colon)) + "=" + std::string(TrimLeftView(line.substr(colon + 1)));
+}
+
 // Only these transfer encodings change the bytes of a body; "7bit", "8bit"
 // and "binary" (RFC 2045, section 6.2) are identities in any letter case.
 std::string TransferName(std::string_view encoding);
@@ -276,10 +286,7 @@ void TIdMessageDecoderMIME::AddHeaderLine(std::string_view line) {
     return;
   }
   if (line[0] == ' ' || line[0] == '\t') line.remove_prefix(1);
-  std::string entry(line);
-  const std::size_t separator = entry.find(": ");
-  if (separator != std::string::npos) entry.replace(separator, 2, "=");
-  Headers.Add(std::move(entry));
+  Headers.Add(PartHeaderEntry(line));
 }
 
 void TIdMessageDecoderMIME::AdoptNestedBoundary() {

@@ -138,7 +138,7 @@ TDateTime ParseZone(std::string_view text) {
 std::string FormatZoneOffset(bool useGmt, TDateTime offset) {
   if (useGmt && offset == 0) return "GMT";
   const long minutes = std::lround(std::fabs(offset) * 24 * 60);
-  std::string text = Format(" %0.2ld%0.2ld", minutes / 60, minutes % 60);
+  std::string text = Format(" %.2ld%.2ld", minutes / 60, minutes % 60);
   text[0] = offset >= 0 ? '+' : '-';
   return text;
 }

@@ -20,7 +20,7 @@ void TrimInPlace(std::string& text) {
 bool SameHeaderName(std::string_view a, std::string_view b) { return SameText(a, b); }
 
 // HeaderNameAt as a view into the line: every header lookup reads the name of
-// every line, so no copy is made.
+// every line, so the line is not copied for it.
 std::string_view NameView(const TIdHeaderList& headers, int index) {
   const std::string& line = headers[index];
   const int colon = TextPos(TrimRight(headers.Separator), line);
@@ -32,7 +32,7 @@ std::string TIdHeaderList::HeaderNameAt(int index) const { return std::string(Na
 
 int TIdHeaderList::FindHeader(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameHeaderName(NameView(*this, i), name)) return i;
+    if (SameHeaderName(TrimRight(NameView(*this, i)), name)) return i;  // "Subject :" is obsolete but valid
   return -1;
 }
 

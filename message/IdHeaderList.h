@@ -28,7 +28,8 @@ public:
   // before the colon stays part of the name); empty for a line without ":".
   std::string HeaderNameAt(int index) const;
   // Index of the first line whose name equals name without regard to case, or
-  // -1. Continuation lines take part but never match a real name; a line
+  // -1; blanks between a name and its colon (the obsolete "Subject :") do not
+  // count. Continuation lines take part but never match a real name; a line
   // without ":" matches only the empty name.
   int FindHeader(std::string_view name) const;
   // The value after the first ":" (for a line without ":" the line without its

@@ -380,10 +380,11 @@ private:
 
 }  // namespace
 
-bool IsWideCharset(std::string_view charset) {
+int CodeUnitBytes(std::string_view charset) {
   const std::string name = LowerTrimmed(charset);
-  return name.starts_with("utf-16") || name.starts_with("utf-32") || name.starts_with("ucs-2") ||
-         name.starts_with("ucs-4") || name.starts_with("utf16") || name.starts_with("utf32");
+  if (name.starts_with("utf-16") || name.starts_with("utf16") || name.starts_with("ucs-2")) return 2;
+  if (name.starts_with("utf-32") || name.starts_with("utf32") || name.starts_with("ucs-4")) return 4;
+  return 1;
 }
 
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset) {

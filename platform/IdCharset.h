@@ -27,10 +27,11 @@ std::string IconvCharsetName(std::string_view charset);
 // becomes U+FFFD. Never throws for bad input.
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
 
-// Whether a charset writes every character in two or four bytes (UTF-16,
-// UTF-32, UCS-2, UCS-4, in any byte order): its line ends are more than one
-// byte, so lines cut at each CR or LF byte are not its lines.
-bool IsWideCharset(std::string_view charset);
+// The bytes of a charset's code unit: 2 for UTF-16 and UCS-2, 4 for UTF-32
+// and UCS-4 (in any byte order), else 1. In a wide charset (more than 1) a
+// line end is more than one byte, so lines cut at each CR or LF byte are not
+// its lines.
+int CodeUnitBytes(std::string_view charset);
 
 // CharsetToUtf8 for a text that comes in blocks: the converter's state (a
 // character cut by a block's end, the shift state of ISO-2022-JP or UTF-7)

@@ -24,8 +24,9 @@ std::string TProgressBar::Line(std::int64_t done, std::int64_t total) {
   const std::int64_t shown = std::clamp<std::int64_t>(done, 0, total);
   const int filled = static_cast<int>(shown * kWidth / total);
   const int percent = static_cast<int>(shown * 100 / total);
-  return "[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') + "] " +
-         Format("%3d%% %.1f/%.1f MiB", percent, static_cast<double>(shown) / kMiB, static_cast<double>(total) / kMiB);
+  std::string line = "[";
+  line.append(filled, '#').append(kWidth - filled, ' ').append("] ");
+  return line + Format("%3d%% %.1f/%.1f MiB", percent, static_cast<double>(shown) / kMiB, static_cast<double>(total) / kMiB);
 }
 
 void TProgressBar::Update(std::int64_t done) {

@@ -43,7 +43,8 @@ std::vector<std::string> LinesToUtf8(const TStrings& lines, std::string_view cha
 
 // A text in a wide charset converted whole: the lines as reception cut them
 // (at each CR or LF byte) put back together with LF, converted, and cut
-// into lines again.
+// into lines again. Text that ends inside a code unit lost its last byte,
+// the LF of a final line end ("\0\n" in UTF-16BE): it is put back.
 std::vector<std::string> WideLinesToUtf8(const TStrings& lines, std::string_view charset,
                                          std::string_view fallback) {
   std::string bytes;
@@ -51,6 +52,7 @@ std::vector<std::string> WideLinesToUtf8(const TStrings& lines, std::string_view
     if (i > 0) bytes += '\n';
     bytes += lines[i];
   }
+  if (bytes.size() % static_cast<std::size_t>(CodeUnitBytes(charset)) != 0) bytes += '\n';
   TStrings converted;
   converted.SetLines(TextToUtf8(bytes, charset, fallback));
   return converted.Lines();
@@ -128,7 +130,7 @@ std::string SendersText(const TIdMessage& message, std::string_view fallbackChar
 std::vector<std::string> TextPartLines(const TIdMessage& message, const TIdText& part,
                                        std::string_view fallbackCharset) {
   const std::string charset = CharsetOf(EffectiveContentType(message, part));
-  return IsWideCharset(charset) ? WideLinesToUtf8(part.TextLines, charset, fallbackCharset)
+  return CodeUnitBytes(charset) > 1 ? WideLinesToUtf8(part.TextLines, charset, fallbackCharset)
                                 : LinesToUtf8(part.TextLines, charset, fallbackCharset);
 }
 

@@ -75,26 +75,36 @@ private:
 
 // Lines held in memory, each given the CR LF it has in a file of the same
 // text, so a lone CR in a line (a byte of the message line) shows as it does
-// from the file. In a wide charset the line ends reception cut at are single
-// bytes of its characters (the LF of "\n\0"): they are put back between the
-// lines, none after the last.
+// from the file. In a wide charset (code units of unitBytes) the line ends
+// reception cut at are single bytes of its characters (the LF of "\n\0"):
+// they are put back between the lines, and after the last only when the text
+// would end inside a code unit (the LF of a final "\0\n").
 class TLinesSource : public TByteSource {
 public:
-  TLinesSource(const TStrings& lines, bool wide) : lines_(lines), wide_(wide) {}
+  TLinesSource(const TStrings& lines, int unitBytes) : lines_(lines), unitBytes_(unitBytes) {}
   bool Read(std::string& block) override {
     block.clear();
     while (next_ < lines_.Count() && block.size() < kReadBlockBytes) {
-      if (wide_ && next_ > 0) block += '\n';
+      if (wide() && next_ > 0) block += '\n';
       block.append(lines_[next_++]);
-      if (!wide_) block += "\r\n";
+      if (!wide()) block += "\r\n";
     }
+    if (wide() && next_ == lines_.Count() && !ended_) {
+      ended_ = true;
+      if ((read_ + block.size()) % unitBytes_ != 0) block += '\n';
+    }
+    read_ += block.size();
     return !block.empty() || next_ < lines_.Count();
   }
 
 private:
+  bool wide() const { return unitBytes_ > 1; }
+
   const TStrings& lines_;
-  const bool wide_;
+  const std::size_t unitBytes_;
+  std::size_t read_ = 0;  // bytes handed out so far
   int next_ = 0;
+  bool ended_ = false;    // the last line was handed out
 };
 
 // The length of text without an incomplete UTF-8 sequence at its end.
@@ -366,7 +376,7 @@ private:
 namespace {
 
 std::unique_ptr<TByteSource> SourceOf(TTextPartReader::TSource source, std::string_view charset) {
-  if (source.Lines != nullptr) return std::make_unique<TLinesSource>(*source.Lines, IsWideCharset(charset));
+  if (source.Lines != nullptr) return std::make_unique<TLinesSource>(*source.Lines, CodeUnitBytes(charset));
   if (!source.FilePath.empty()) return std::make_unique<TFileSource>(std::move(source.FilePath));
   return std::make_unique<TBytesSource>(source.Bytes);
 }

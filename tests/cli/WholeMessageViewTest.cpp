@@ -90,6 +90,17 @@ const ViewCase kCases[] = {
      "Content-Transfer-Encoding: quoted-printable\n\n1+1=2 and a=Zb, caf=C3=A9\n--M--\n",
      {"Hi", "world", kSeparator, std::string("a\0b", 3), kSeparator, "1+1=2 and a=Zb, café"},
      {}},
+    {"UTF-16BE and UTF-32BE texts that end with a line end lose no character",
+     "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/plain; charset=utf-16be\n"
+     "Content-Transfer-Encoding: base64\n\nAEgAaQAKAEEACg==\n--M\nContent-Type: text/plain; charset=utf-32be\n"
+     "Content-Transfer-Encoding: base64\n\nAAAAbwAAAGsAAAAK\n--M--\n",
+     {"Hi", "A", kSeparator, "ok"},
+     {}},
+    {"blanks around a field's colon: the obsolete \"Subject :\", a part's \"Content-Type:text/plain\"",
+     "Content-Type : multipart/mixed; boundary=M\n\n--M\nContent-Type:text/plain; charset=iso-8859-1\n"
+     "Content-Transfer-Encoding:base64\n\nY2Fm6Q==\n--M--\n",
+     {"café"},
+     {}},
     {"a text that shows no line adds no separator",
      "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/html\n\n<div></div>\n"
      "--M\nContent-Type: text/plain\n\nafter\n--M--\n",

@@ -150,14 +150,17 @@ TEST(IdMessageDecoderMIME, ReadsPartHeader) {
                              "Content-Type: multipart/alternative;\r\n"
                              "\tboundary=\"inner\"\r\n"
                              "X-Raw:no-space\r\n"
-                             "Content-Disposition: inline\r\n"
+                             "Content-Disposition \t:  inline\r\n"
+                             "no colon\r\n"
                              "\r\n"
                              "body\r\n");
   decoder->ReadPartHeader();
   EXPECT_EQ("Content-Type=multipart/alternative; boundary=\"inner\"", decoder->Headers[0]);
-  EXPECT_EQ("X-Raw:no-space", decoder->Headers[1]);
+  // Only the colon ends a name: blanks on either side of it belong to neither.
+  EXPECT_EQ("X-Raw=no-space", decoder->Headers[1]);
+  EXPECT_EQ("no-space", decoder->HeaderValue("X-Raw"));
   EXPECT_EQ("inline", decoder->HeaderValue("content-disposition"));
-  EXPECT_EQ("", decoder->HeaderValue("X-Raw"));
+  EXPECT_EQ("no colon", decoder->Headers[3]);
   EXPECT_EQ(pkText, decoder->PartKind);
   EXPECT_EQ("INNER", decoder->Boundary);
   EXPECT_EQ("INNER", message.MIMEBoundary.CurrentBoundary());

@@ -34,7 +34,7 @@ TEST_F(HeaderListTest, ValueUnfoldsContinuationLines) {
       {"blank-only-continuation-adds-nothing", {"Subject: A ", "   ", "\t B  "}, "Subject", "A B"},
       {"empty-line-ends-the-run", {"Subject: A", "", " B"}, "Subject", "A"},
       {"first-of-duplicates", {"Received: one", " more", "Received: two"}, "RECEIVED", "one more"},
-      {"blank-before-colon-is-part-of-name", {"Subject : A"}, "Subject", ""},
+      {"blanks-before-colon-are-no-part-of-name", {"Subject \t: A"}, "Subject", "A"},
       {"absent", {"From: a"}, "To", ""},
       {"value-trimmed", {"To:\t a@b \r"}, "to", "a@b"},
       {"line-without-colon-never-found", {"NoColonHere"}, "NoColonHere", ""},
@@ -49,6 +49,8 @@ TEST_F(HeaderListTest, ValueUnfoldsContinuationLines) {
 TEST_F(HeaderListTest, NamesAndIndexes) {
   const TIdHeaderList list = ListOf({"Subject : A", "NoColon", " cont: x", "X-A:b:c", "Date: d"});
   EXPECT_EQ(list.HeaderNameAt(0), "Subject ");
+  EXPECT_EQ(list.FindHeader("subject"), 0);  // blanks before the colon are no part of the name
+  EXPECT_EQ(list.HeaderValue("Subject"), "A");
   EXPECT_EQ(list.HeaderNameAt(1), "");
   EXPECT_EQ(list.FindHeader(""), 1);  // only an empty name finds a line without ":"
   EXPECT_EQ(list.HeaderValueAt(1), "oColon cont: x");  // the next line continues it
