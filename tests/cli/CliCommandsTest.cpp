@@ -21,11 +21,7 @@ namespace {
 
 constexpr const char* kDate = "Wed, 16 Dec 2026 09:15:00 +0800";
 
-Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script = LoggedInSession(commands);
-  script.push_back(Say("+OK bye\r\n"));
-  return script;
-}
+Pop3Script Session(const Pop3Script& commands) { return LoggedInSessionSayingBye(commands); }
 
 // The two headers of the list tests, as TOP n 0 sends them.
 const std::string kBig5Header = std::string("From: Chen Mei-Ling <meiling@example.tw>\r\n") +

@@ -41,6 +41,12 @@ Pop3Script LoggedInSession(const Pop3Script& commands, bool quit) {
   return script;
 }
 
+Pop3Script LoggedInSessionSayingBye(const Pop3Script& commands) {
+  Pop3Script script = LoggedInSession(commands);
+  script.push_back(pop3script::Say("+OK bye\r\n"));
+  return script;
+}
+
 TCliResult CliTest::RunWithServer(const Pop3Script& script, const std::vector<std::string>& args) {
   if (script.empty()) return RunCli(args);
   ScriptedPop3Server server(script);

@@ -21,6 +21,8 @@ TCliResult RunCli(const std::vector<std::string>& args);
 // The greeting and the login of CliTest's user alice and password, then
 // commands, then QUIT (unless quit is false).
 Pop3Script LoggedInSession(const Pop3Script& commands, bool quit = true);
+// LoggedInSession(commands), QUIT answered.
+Pop3Script LoggedInSessionSayingBye(const Pop3Script& commands);
 
 class CliTest : public ::testing::Test {
 public:

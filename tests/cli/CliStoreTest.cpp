@@ -17,12 +17,7 @@ const std::string kMessage1 = "From: a@example.org\r\nSubject: first\r\nDate: We
                               "Hello from the first.\r\n";
 const std::string kMessage2 = "From: b@example.org\r\nSubject: second\r\n\r\nAnd the second.\r\n";
 
-Pop3Script Session(const Pop3Script& commands) {
-  Pop3Script script = LoggedInSession(commands, false);
-  script.push_back(Expect("QUIT"));
-  script.push_back(Say("+OK bye\r\n"));
-  return script;
-}
+Pop3Script Session(const Pop3Script& commands) { return LoggedInSessionSayingBye(commands); }
 
 std::string Size(const std::string& message) { return std::to_string(message.size()); }
 

@@ -19,10 +19,6 @@ protected:
   void Aim(const ScriptedPop3Server& server) { AimAt(pop3, server, kPassword); }
   // The greeting and USER/PASS login, as a script prefix.
   static Pop3Script Login() { return LoginScript(kPassword); }
-  static Pop3Script Then(Pop3Script script, const Pop3Script& more) {
-    script.insert(script.end(), more.begin(), more.end());
-    return script;
-  }
   TIdPOP3 pop3;
 };
 
@@ -35,11 +31,11 @@ TEST_F(Pop3Session, DefaultsArePort110AndNoAPOP) {
 }
 
 TEST_F(Pop3Session, LoginCountSizeQuit) {
-  ScriptedPop3Server server(Then(Login(), {
+  ScriptedPop3Server server(Join({Login(), {
       Expect("STAT"), Say("+OK 2 320\r\n"),
       Expect("LIST 1"), Say("+OK 1 1200\r\n"),
       Expect("QUIT"), Say("+OK bye\r\n"),
-  }));
+  }}));
   Aim(server);
   pop3.OpenSession();
   EXPECT_TRUE(pop3.IsConnected());
@@ -178,12 +174,12 @@ TEST_F(Pop3Session, StatAndListReplies) {
 }
 
 TEST_F(Pop3Session, ARefusedCommandOrUnknownReplyKeepsTheSessionOpen) {
-  ScriptedPop3Server server(Then(Login(), {
+  ScriptedPop3Server server(Join({Login(), {
       Expect("LIST 9"), Say("-ERR no such message\r\n"),
       Expect("STAT"), Say("what?\r\n"),
       Expect("STAT"), Say("+OK 1 10\r\n"),
       Expect("QUIT"),
-  }));
+  }}));
   Aim(server);
   pop3.OpenSession();
   try {
@@ -201,7 +197,7 @@ TEST_F(Pop3Session, ARefusedCommandOrUnknownReplyKeepsTheSessionOpen) {
 }
 
 TEST_F(Pop3Session, AServerThatClosesMidReply) {
-  ScriptedPop3Server server(Then(Login(), {Expect("STAT"), Say("+OK 2 3"), Hangup()}));
+  ScriptedPop3Server server(Join({Login(), {Expect("STAT"), Say("+OK 2 3"), Hangup()}}));
   Aim(server);
   pop3.OpenSession();
   EXPECT_THROW(pop3.CountMessages(), EIdConnClosedGracefully);
@@ -210,10 +206,10 @@ TEST_F(Pop3Session, AServerThatClosesMidReply) {
 }
 
 TEST_F(Pop3Session, AReplySplitAcrossSendsIsReadWhole) {
-  ScriptedPop3Server server(Then(Login(), {
+  ScriptedPop3Server server(Join({Login(), {
       Expect("STAT"), SayInPieces({"+O", "K 4", "2 1", "\r", "\n"}),
       Expect("QUIT"),
-  }));
+  }}));
   Aim(server);
   pop3.OpenSession();
   EXPECT_EQ(42, pop3.CountMessages());
@@ -222,7 +218,7 @@ TEST_F(Pop3Session, AReplySplitAcrossSendsIsReadWhole) {
 }
 
 TEST_F(Pop3Session, AfterThePeerClosedANewSessionOpens) {
-  ScriptedPop3Server server({Then(Login(), {Hangup()}), Then(Login(), {Expect("STAT"), Say("+OK 3 30\r\n")})});
+  ScriptedPop3Server server({Join({Login(), {Hangup()}}), Join({Login(), {Expect("STAT"), Say("+OK 3 30\r\n")}})});
   Aim(server);
   pop3.OpenSession();
   EXPECT_THROW(pop3.CountMessages(), EIdConnClosedGracefully);
@@ -233,7 +229,7 @@ TEST_F(Pop3Session, AfterThePeerClosedANewSessionOpens) {
 }
 
 TEST_F(Pop3Session, OpenSessionOnAnOpenSessionRaisesAlreadyConnected) {
-  ScriptedPop3Server server(Then(Login(), {Expect("STAT"), Say("+OK 1 1\r\n"), Expect("QUIT")}));
+  ScriptedPop3Server server(Join({Login(), {Expect("STAT"), Say("+OK 1 1\r\n"), Expect("QUIT")}}));
   Aim(server);
   pop3.OpenSession();
   EXPECT_THROW(pop3.OpenSession(), EIdAlreadyConnected);
