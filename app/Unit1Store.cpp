@@ -84,9 +84,15 @@ void TForm1::AddStoredRows(bool goneOnly) {
   TIdMessage header;  // IdMessage1 may hold the message on view
   QList<QTreeWidgetItem*> items;
   int position = ListView1->topLevelItemCount();
-  for (const TIdStoredMessage& stored : store_->Index().InListOrder()) {
-    if (goneOnly && !stored.Gone) continue;
-    items.append(NewMailboxItem(StoredRow(++position, stored, header), {stored.UniqueId, 0, session, stored.Gone}));
+  try {
+    store_->Index().ForEachInListOrder([&](const TIdStoredMessage& stored) {
+      if (goneOnly && !stored.Gone) return;
+      items.append(
+          NewMailboxItem(StoredRow(++position, stored, header), {stored.UniqueId, 0, session, stored.Gone}));
+    });
+  } catch (...) {
+    qDeleteAll(items);  // in no list yet
+    throw;
   }
   ListView1->addTopLevelItems(items);
 }

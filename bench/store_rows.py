@@ -19,7 +19,8 @@ each output checked against the generator's manifest. A pass runs, in order:
      UIDL, LIST and every RETR, pipelined, nothing stored.
 
 Pass 0 is a warm-up (the server indexes the maildirs, the page cache fills)
-and not counted; the floor goes first in odd passes, mailreader in even ones.
+and not counted; after messages are held back or delivered, one login that
+is not measured lets the server notice them; the floor goes first in odd passes, mailreader in even ones.
 Times are medians of the timed passes, RSS the largest peak.
 """
 import argparse
@@ -28,6 +29,7 @@ import json
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -122,7 +124,14 @@ def make_rows(s, listed, synced):
     }
 
 
-def run_pass(rows, listed, new, list_store, sync_store, out, counted, floor_first):
+def settle(s):
+    """One login that is not measured, after the maildir changed: the server
+    notices the files that came or went then, not in the next measured row."""
+    subprocess.run("%s %s %s %s --no-top > /dev/null" % (PYTHON, s["floor"], s["proxy_port"], s["list_user"]),
+                   shell=True, check=True)
+
+
+def run_pass(rows, listed, new, list_store, sync_store, out, counted, floor_first, settle):
     def pair(ours, floor):
         for key in ((floor, ours) if floor_first else (ours, floor)):
             rows[key].run(os.path.join(out, key.replace(" ", "-")), counted)
@@ -131,9 +140,11 @@ def run_pass(rows, listed, new, list_store, sync_store, out, counted, floor_firs
     empty(sync_store)
     listed.hold_back(new)
     try:
+        settle()
         pair("first", "first floor")
     finally:
         listed.deliver_held()
+    settle()
     pair("second", "second floor")
     rows["offline"].run(os.path.join(out, "offline"), counted)
     pair("sync", "sync floor")
@@ -182,7 +193,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for run in range(args.runs + 1):
         print("pass %d of %d%s" % (run, args.runs, " (warm-up)" if run == 0 else ""), file=sys.stderr, flush=True)
-        run_pass(rows, listed, s["new"], list_store, sync_store, out, run > 0, run % 2 == 1)
+        run_pass(rows, listed, s["new"], list_store, sync_store, out, run > 0, run % 2 == 1,
+                 lambda: settle(s))
     print_table(rows)
 
 

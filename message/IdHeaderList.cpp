@@ -18,24 +18,28 @@ void TrimInPlace(std::string& text) {
 // Header names compare without regard to case. The letters A to Z stand for
 // the locale's case-insensitive comparison: header names are ASCII.
 bool SameHeaderName(std::string_view a, std::string_view b) { return SameText(a, b); }
+
+// HeaderNameAt as a view into the line: every header lookup reads the name of
+// every line, so the line is not copied for it.
+std::string_view NameView(const TIdHeaderList& headers, int index) {
+  const std::string& line = headers[index];
+  const int colon = TextPos(TrimRight(headers.Separator), line);
+  return colon == 0 ? std::string_view() : std::string_view(line).substr(0, static_cast<std::size_t>(colon - 1));
+}
 }  // namespace
 
-std::string TIdHeaderList::HeaderNameAt(int index) const {
-  const std::string& line = (*this)[index];
-  const int colon = TextPos(TrimRight(Separator), line);
-  return colon == 0 ? std::string() : line.substr(0, static_cast<std::size_t>(colon - 1));
-}
+std::string TIdHeaderList::HeaderNameAt(int index) const { return std::string(NameView(*this, index)); }
 
 int TIdHeaderList::FindHeader(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameHeaderName(TrimRight(HeaderNameAt(i)), name)) return i;  // "Subject :" is obsolete but valid
+    if (SameHeaderName(TrimRight(NameView(*this, i)), name)) return i;  // "Subject :" is obsolete but valid
   return -1;
 }
 
 std::string TIdHeaderList::HeaderValueAt(int index) const {
   if (index < 0 || index >= Count()) return {};
   const std::string& line = (*this)[index];
-  const std::size_t valueStart = HeaderNameAt(index).size() + 1;
+  const std::size_t valueStart = NameView(*this, index).size() + 1;
   std::string value = valueStart < line.size() ? line.substr(valueStart) : std::string();
   if (UnfoldOnRead) {
     // Each continuation line adds one blank and its own trimmed text.

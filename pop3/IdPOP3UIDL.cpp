@@ -39,10 +39,16 @@ std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count) {
     if (!ids.emplace(number, std::move(id)).second) repeated.insert(number);
   });
   for (const int number : repeated) ids.erase(number);
-  // An id given to two messages names neither.
-  std::unordered_map<std::string, int> uses;
+  // An id given to two messages names neither. The ids are counted in place
+  // (views into ids, no copies), and erased only once counted.
+  std::unordered_map<std::string_view, int> uses;
+  uses.reserve(ids.size());
   for (const auto& [number, id] : ids) ++uses[id];
-  std::erase_if(ids, [&uses](const auto& entry) { return uses[entry.second] > 1; });
+  std::vector<int> shared;
+  for (const auto& [number, id] : ids)
+    if (uses.at(id) > 1) shared.push_back(number);
+  uses.clear();
+  for (const int number : shared) ids.erase(number);
   return ids;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
@@ -24,6 +26,8 @@ constexpr const char* kCreateSchema =
     "CREATE INDEX messages_order ON messages(gone, number);";
 
 constexpr const char* kColumns = "uidl, size, number, gone, row_header, file, maildir";
+// Those on the server by number, then the gone ones as they first arrived.
+constexpr const char* kListOrder = " ORDER BY gone, number, rowid";
 
 TIdStoredMessage MessageAt(const TIdSqlStatement& row) {
   TIdStoredMessage message;
@@ -105,10 +109,37 @@ std::unordered_map<std::string, TIdStoredMessage> TIdStoreIndex::ByUniqueId() {
 
 std::vector<TIdStoredMessage> TIdStoreIndex::InListOrder() {
   std::vector<TIdStoredMessage> all;
-  TIdSqlStatement rows(*db_,
-                       (std::string("SELECT ") + kColumns + " FROM messages ORDER BY gone, number, rowid").c_str());
-  while (rows.Step()) all.push_back(MessageAt(rows));
+  ForEachInListOrder([&all](const TIdStoredMessage& message) { all.push_back(message); });
   return all;
+}
+
+void TIdStoreIndex::ForEachInListOrder(const std::function<void(const TIdStoredMessage&)>& onMessage) {
+  TIdSqlStatement rows(*db_, (std::string("SELECT ") + kColumns + " FROM messages" + kListOrder).c_str());
+  while (rows.Step()) onMessage(MessageAt(rows));
+}
+
+std::optional<TIdStoredMessage> TIdStoreIndex::InListOrderAt(int position) {
+  if (position < 1) return std::nullopt;
+  TIdSqlStatement row(*db_, (std::string("SELECT ") + kColumns + " FROM messages" + kListOrder +
+                             " LIMIT 1 OFFSET ?1").c_str());
+  row.Bind(1, std::int64_t{position} - 1);
+  if (!row.Step()) return std::nullopt;
+  return MessageAt(row);
+}
+
+int TIdStoreIndex::Count() {
+  return static_cast<int>(Pragma(*db_, "SELECT count(*) FROM messages"));
+}
+
+std::vector<TIdStoredMessage> TIdStoreIndex::Present(int first, int last) {
+  static const std::string sql =
+      std::string("SELECT ") + kColumns + " FROM messages WHERE gone = 0 AND number BETWEEN ?1 AND ?2 ORDER BY number";
+  TIdSqlStatement& rows = Prepared(present_, sql.c_str());
+  rows.Bind(1, std::int64_t{first}).Bind(2, std::int64_t{last});
+  std::vector<TIdStoredMessage> present;
+  while (rows.Step()) present.push_back(MessageAt(rows));
+  rows.Reset();
+  return present;
 }
 
 TIdSqlStatement& TIdStoreIndex::Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql) {
@@ -158,18 +189,22 @@ void TIdStoreIndex::PutFile(const std::string& uniqueId, std::int64_t size, int 
   put.Run();
 }
 
-void TIdStoreIndex::MarkPresent(const std::vector<std::pair<std::string, int>>& present) {
+void TIdStoreIndex::MarkPresent(const std::unordered_map<int, std::string>& present) {
   // Only what changed is written: a mailbox that did not change costs reads.
-  std::unordered_map<std::string, int> now(present.begin(), present.end());
+  // The ids are looked up in place, not copied.
+  std::unordered_map<std::string_view, int> numberOf;
+  numberOf.reserve(present.size());
+  for (const auto& [number, uniqueId] : present) numberOf.emplace(uniqueId, number);
   TIdSqlTransaction transaction(*db_);
   std::vector<std::pair<std::string, int>> changes;  // number 0: gone
   {
     TIdSqlStatement rows(*db_, "SELECT uidl, number, gone FROM messages");
     while (rows.Step()) {
-      const auto found = now.find(rows.Text(0));
-      const int number = found == now.end() ? 0 : found->second;
+      const std::string uniqueId = rows.Text(0);
+      const auto found = numberOf.find(uniqueId);
+      const int number = found == numberOf.end() ? 0 : found->second;
       const bool gone = rows.Integer(2) != 0;
-      if (number != rows.Integer(1) || gone != (number == 0)) changes.emplace_back(rows.Text(0), number);
+      if (number != rows.Integer(1) || gone != (number == 0)) changes.emplace_back(uniqueId, number);
     }
   }
   TIdSqlStatement mark(*db_, "UPDATE messages SET number = ?2, gone = (?2 = 0) WHERE uidl = ?1");

@@ -12,11 +12,11 @@
 // The database runs in WAL mode with a busy timeout: another process may read
 // and write the same index at the same time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "store/IdSqlite.h"
@@ -48,8 +48,18 @@ public:
   // Every message, by unique id (the whole index, without header lines).
   std::unordered_map<std::string, TIdStoredMessage> ByUniqueId();
   // Every message in list order: those on the server by number, then the
-  // gone ones in the order they first arrived.
+  // gone ones in the order they first arrived. ForEachInListOrder hands them
+  // over one at a time, for memory that does not grow with the index (the
+  // callback must not write to the index).
   std::vector<TIdStoredMessage> InListOrder();
+  void ForEachInListOrder(const std::function<void(const TIdStoredMessage&)>& onMessage);
+  // The message at position (from 1) in list order; none past the end.
+  std::optional<TIdStoredMessage> InListOrderAt(int position);
+  // How many messages the index holds.
+  int Count();
+  // The messages on the server numbered first to last, by number (as the
+  // last MarkPresent numbered them).
+  std::vector<TIdStoredMessage> Present(int first, int last);
   std::optional<TIdStoredMessage> Find(const std::string& uniqueId);
   // The header lines TOP n 0 gave for the message; empty when unknown.
   std::string Header(const std::string& uniqueId);
@@ -62,9 +72,9 @@ public:
   // not listed before).
   void PutFile(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
                const std::string& rowHeader, const std::string& file, const std::string& maildir);
-  // The server's mailbox as listed now: these messages (unique id, number)
-  // are there, every other one is gone.
-  void MarkPresent(const std::vector<std::pair<std::string, int>>& present);
+  // The server's mailbox as listed now: these messages (number -> unique
+  // id) are there, every other one is gone.
+  void MarkPresent(const std::unordered_map<int, std::string>& present);
 
   // Groups the writes that follow into one transaction until Commit (or the
   // object's end, which rolls back); writes outside a batch commit one by one.
@@ -86,7 +96,7 @@ private:
   std::unique_ptr<TIdSqlite> db_;
   // Statements run once per message, kept prepared (declared after db_:
   // they go first).
-  std::unique_ptr<TIdSqlStatement> putHeader_, find_;
+  std::unique_ptr<TIdSqlStatement> putHeader_, find_, present_;
 };
 
 // The From, Subject and Date lines of a header, with their continuation

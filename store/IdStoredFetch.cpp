@@ -69,9 +69,11 @@ bool Holds(TIdMailStore& store, const std::string& id, int size) {
   return stored && stored->Size == size && !store.MessageFile(*stored).empty();
 }
 
+// A message to fetch; its id is the UIDL answer's (kept by the caller), so
+// the list of a whole mailbox costs a few bytes a message.
 struct TWanted {
   int Number;
-  std::string Id;
+  const std::string* Id;
   int Size;
 };
 
@@ -116,7 +118,7 @@ private:
   }
   void ReadOne(const TWanted& message, TIdSyncCounts& counts) {
     const bool ok = pop3_.ExpectReply(TIdReplyCodes{}) == TIdPOP3::kReplyOK;
-    if (ok) CaptureMessage(pop3_, store_, maildir_, options_.Maildir, message.Id, message.Number, message.Size);
+    if (ok) CaptureMessage(pop3_, store_, maildir_, options_.Maildir, *message.Id, message.Number, message.Size);
     bytesInFlight_ -= inFlight_.front();
     inFlight_.pop_front();
     ++(ok ? counts.Fetched : counts.Refused);
@@ -170,7 +172,7 @@ TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TId
     if (Holds(store, id->second, size))
       ++counts.Stored;
     else
-      wanted.push_back({number, id->second, size});
+      wanted.push_back({number, &id->second, size});
   }
   TSyncFetcher(pop3, store, options, std::move(wanted)).Run(counts);
   return counts;

@@ -1,8 +1,10 @@
 #include "store/IdStoredListing.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "headers/IdException.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3UIDL.h"
 #include "store/IdMailStore.h"
@@ -12,21 +14,25 @@ namespace {
 // Rows recorded per transaction: a second reader of the store waits for one
 // batch at most, never for a whole listing.
 constexpr int kRowsPerBatch = 500;
-
+// Stored rows read from the index at a time, in message order: the listing
+// holds one such batch, never the whole index.
+constexpr int kStoredRowsPerRead = 512;
 
 // Hands over the rows of known messages and records the fetched ones, in
 // message order.
 class TStoredRows {
 public:
-  TStoredRows(TIdMailStore& store, const TIdUniqueIds& ids, const TIdListedSizes& sizes,
+  TStoredRows(TIdMailStore& store, const TIdUniqueIds& ids, const TIdListedSizes& sizes, int count,
               const TIdStoredListingRow& onRow)
-      : store_(store), ids_(ids), sizes_(sizes), onRow_(onRow), known_(store.Index().ByUniqueId()) {}
+      : store_(store), ids_(ids), sizes_(sizes), onRow_(onRow) {
+    FindKnown(count);
+  }
 
   // The messages the index cannot give a row for.
-  std::vector<int> ToFetch(int count) const {
+  std::vector<int> ToFetch() const {
     std::vector<int> numbers;
-    for (int number = 1; number <= count; ++number)
-      if (Known(number) == nullptr) numbers.push_back(number);
+    for (int number = 1; number < static_cast<int>(known_.size()); ++number)
+      if (!known_[static_cast<std::size_t>(number)]) numbers.push_back(number);
     return numbers;
   }
   // Every stored row before number, then the fetched row.
@@ -40,9 +46,16 @@ public:
   }
   void StoredUpTo(int last) {
     for (; next_ <= last; ++next_) {
-      const TIdStoredMessage* stored = Known(next_);
-      if (stored == nullptr) continue;
-      onRow_(StoredRow(next_, *stored, storedHeader_), stored->UniqueId);
+      if (!known_[static_cast<std::size_t>(next_)]) continue;
+      TIdListedMessage row{next_, sizes_.Size(next_), storedHeader_, std::string()};
+      try {
+        const TIdStoredMessage* stored = Stored(next_);
+        if (stored == nullptr) throw EIdException(kStoredRowChanged);
+        ApplyRowHeader(stored->RowHeader, storedHeader_);
+      } catch (const std::exception& e) {
+        row.Error = e.what();
+      }
+      onRow_(row, ids_.at(next_));
       ++counts_.FromStore;
     }
   }
@@ -53,13 +66,34 @@ public:
   }
 
 private:
-  const TIdStoredMessage* Known(int number) const {
+  // Whether stored is the message the server numbers so now: the same id
+  // and size.
+  bool Matches(const TIdStoredMessage& stored, int number) const {
     const auto id = ids_.find(number);
-    if (id == ids_.end()) return nullptr;
-    const auto stored = known_.find(id->second);
     const int size = sizes_.Size(number);
-    if (stored == known_.end() || size < 0 || stored->second.Size != size) return nullptr;
-    return &stored->second;
+    return id != ids_.end() && size >= 0 && stored.Size == size && stored.UniqueId == id->second;
+  }
+  void FindKnown(int count) {
+    known_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
+    for (int first = 1; first <= count; first += kStoredRowsPerRead)
+      for (const TIdStoredMessage& stored : store_.Index().Present(first, first + kStoredRowsPerRead - 1))
+        if (stored.Number <= count && Matches(stored, stored.Number))
+          known_[static_cast<std::size_t>(stored.Number)] = true;
+  }
+  // The stored message numbered so: from the batch read last (the next
+  // batch when past it), else by its id, in case another reader of the store
+  // renumbered it meanwhile; none when the index no longer has it so.
+  const TIdStoredMessage* Stored(int number) {
+    if (number > readUpTo_) {
+      read_ = store_.Index().Present(number, number + kStoredRowsPerRead - 1);
+      readUpTo_ = number + kStoredRowsPerRead - 1;
+      readAt_ = 0;
+    }
+    while (readAt_ < read_.size() && read_[readAt_].Number < number) ++readAt_;
+    if (readAt_ < read_.size() && read_[readAt_].Number == number && Matches(read_[readAt_], number))
+      return &read_[readAt_];
+    found_ = store_.Index().Find(ids_.at(number));
+    return found_ && Matches(*found_, number) ? &*found_ : nullptr;
   }
   void Record(const TIdListedMessage& row) {
     const auto id = ids_.find(row.Number);
@@ -76,7 +110,12 @@ private:
   const TIdUniqueIds& ids_;
   const TIdListedSizes& sizes_;
   const TIdStoredListingRow& onRow_;
-  const std::unordered_map<std::string, TIdStoredMessage> known_;
+  // By number (0 unused): whether the index has the message, id and size.
+  std::vector<bool> known_;
+  std::vector<TIdStoredMessage> read_;
+  std::size_t readAt_ = 0;
+  int readUpTo_ = 0;
+  std::optional<TIdStoredMessage> found_;
   TIdMessage storedHeader_;
   std::unique_ptr<TIdStoreIndex::Batch> batch_;
   int inBatch_ = 0;
@@ -105,10 +144,7 @@ TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count) {
 
 void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox) {
   if (!mailbox.Ids || !mailbox.Sizes.Refusal.empty()) return;
-  std::vector<std::pair<std::string, int>> present;
-  present.reserve(mailbox.Ids->size());
-  for (const auto& [number, id] : *mailbox.Ids) present.emplace_back(id, number);
-  store.Index().MarkPresent(present);
+  store.Index().MarkPresent(*mailbox.Ids);
 }
 
 TIdListedMessage StoredRow(int number, const TIdStoredMessage& stored, TIdMessage& header) {
@@ -141,8 +177,8 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     return counts;
   }
   MarkPresent(store, answers);
-  TStoredRows rows(store, *answers.Ids, answers.Sizes, onRow);
-  options.Numbers = rows.ToFetch(count);
+  TStoredRows rows(store, *answers.Ids, answers.Sizes, count, onRow);
+  options.Numbers = rows.ToFetch();
   try {
     ListMailbox(pop3, message, count, options, [&rows](const TIdListedMessage& row) { rows.Fetched(row); });
   } catch (...) {

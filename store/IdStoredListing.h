@@ -20,6 +20,10 @@
 class TIdMailStore;
 struct TIdStoredMessage;
 
+// A stored row's failure when another reader of the store changed the
+// message's entry during the listing (a second listing shows it again).
+inline constexpr const char* kStoredRowChanged = "The stored header changed during the listing; list again";
+
 // The answers to UIDL and LIST for messages 1 to count.
 struct TIdMailboxIds {
   std::optional<TIdUniqueIds> Ids;  // none: the server refused UIDL

@@ -249,15 +249,14 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
 }
 
 void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostream& out, std::ostream& err) {
-  const std::vector<TIdStoredMessage> stored = store.Index().InListOrder();
   TListPrinter printer(options, out, err);
   TIdMessage message;
   int number = 0;
-  for (const TIdStoredMessage& entry : stored) {
+  store.Index().ForEachInListOrder([&](const TIdStoredMessage& entry) {
     printer.Print(StoredRow(++number, entry, message), entry.Gone);
-  }
+  });
   printer.End();
-  if (stored.empty() && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
+  if (number == 0 && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";
   if (printer.Failed() > 0) throw EIdException(Format(CliText::MessagesFailed, printer.Failed(), number));
 }
 

@@ -22,16 +22,17 @@ namespace {
 
 // The stored copy of message N as the offline list numbers it.
 std::string StoredPath(TIdMailStore& store, int number) {
-  const std::vector<TIdStoredMessage> stored = store.Index().InListOrder();
-  const int count = static_cast<int>(stored.size());
-  if (number < 1 || number > count) throw TUsageError(Format(CliText::NoSuchMessage, number, count));
-  std::string path = store.MessageFile(stored[static_cast<std::size_t>(number - 1)]);
+  const int count = store.Index().Count();
+  const std::optional<TIdStoredMessage> stored =
+      number >= 1 && number <= count ? store.Index().InListOrderAt(number) : std::nullopt;
+  if (!stored) throw TUsageError(Format(CliText::NoSuchMessage, number, count));
+  std::string path = store.MessageFile(*stored);
   if (path.empty()) throw TUsageError(Format(CliText::NotStored, number, count));
   return path;
 }
 
 void RunOfflineCount(TIdMailStore& store, const TCliOptions& options, std::ostream& out) {
-  const int count = static_cast<int>(store.Index().InListOrder().size());
+  const int count = store.Index().Count();
   if (options.Json)
     WriteJson(out, {{"count", count}});
   else

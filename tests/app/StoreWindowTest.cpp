@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "app/MailboxRow.h"
 #include "app/StatusText.h"
+#include "pop3/IdPOP3UIDL.h"
 #include "store/IdMailStore.h"
 #include "store/IdMaildir.h"
 
@@ -96,8 +97,8 @@ protected:
   // order, the others gone.
   void Seed(const ScriptedPop3Server& server, const std::vector<Kept>& kept, const std::vector<std::string>& present) {
     const std::unique_ptr<TIdMailStore> store = Store(server);
-    std::vector<std::pair<std::string, int>> numbered;
-    for (const std::string& id : present) numbered.emplace_back(id, static_cast<int>(numbered.size()) + 1);
+    TIdUniqueIds numbered;
+    for (const std::string& id : present) numbered.emplace(static_cast<int>(numbered.size()) + 1, id);
     for (const Kept& k : kept) Keep(*store, k.id, k.stored);
     store->Index().MarkPresent(numbered);
   }

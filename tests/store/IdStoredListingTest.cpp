@@ -70,6 +70,16 @@ protected:
     EXPECT_EQ("", server.Finish());
     return counts;
   }
+  // The first connect to a mailbox of three messages (uid-a, uid-b, uid-c
+  // of 100, 200, 300 octets): all fetched, UIDL and LIST in one write.
+  TIdStoredListingCounts ListThree() {
+    ScriptedPop3Server first(Session(
+        kPipelining,
+        {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-a", "2 uid-b", "3 uid-c"})),
+         Say(MultiLine({"1 100", "2 200", "3 300"})), Expect("TOP 1 0"), Expect("TOP 2 0"), Expect("TOP 3 0"),
+         Say(Header("a") + Header("b") + Header("c"))}));
+    return List(first, 3);
+  }
   std::vector<std::string> Files(const char* sub) const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(store.Maildir().Dir() + sub)) names.push_back(entry.path());
@@ -85,13 +95,7 @@ protected:
 };
 
 TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
-  // First connect: three messages, all fetched (UIDL and LIST go in one write).
-  ScriptedPop3Server first(Session(
-      kPipelining,
-      {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-a", "2 uid-b", "3 uid-c"})),
-       Say(MultiLine({"1 100", "2 200", "3 300"})), Expect("TOP 1 0"), Expect("TOP 2 0"), Expect("TOP 3 0"),
-       Say(Header("a") + Header("b") + Header("c"))}));
-  TIdStoredListingCounts counts = List(first, 3);
+  TIdStoredListingCounts counts = ListThree();
   EXPECT_EQ(3, counts.Fetched);
   EXPECT_EQ((std::vector<Row>{{1, 100, "a"}, {2, 200, "b"}, {3, 300, "c"}}), rows);
 
@@ -120,6 +124,33 @@ TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
   counts = List(third, 3);
   EXPECT_EQ(0, counts.Fetched);
   EXPECT_EQ((std::vector<Row>{{1, 200, "b"}, {2, 333, "c changed"}, {3, 400, "d"}}), rows);
+}
+
+// Another reader of the store changes the index while this listing runs
+// (between reading which messages it knows and handing over their rows): a
+// message renumbered meanwhile is still found by its id; one whose entry no
+// longer has the listed size is a failed row, never another message's row.
+TEST_F(StoredListing, AnotherReaderChangingTheIndexMidListing) {
+  ListThree();
+
+  ScriptedPop3Server second(Session(
+      kPipelining, {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-n", "2 uid-a", "3 uid-b", "4 uid-c"})),
+                    Say(MultiLine({"1 50", "2 100", "3 200", "4 300"})), Expect("TOP 1 0"), Say(Header("n"))}));
+  Open(second);
+  std::vector<std::pair<std::string, std::string>> listed;  // subject, error
+  const TIdStoredListingCounts counts = ListWithStore(pop3, store, message, 4, [&](const TIdListedMessage& r) {
+    listed.emplace_back(r.Error.empty() ? r.Header.Subject : std::string(), r.Error);
+    if (r.Number != 1) return;
+    TIdMailStore other(root.Path(), {"127.0.0.1", 110, "alice"});
+    other.Index().MarkPresent({{2, "uid-b"}, {3, "uid-a"}, {4, "uid-c"}});
+    other.Index().PutHeader("uid-c", 999, 4, "Subject: c\r\n", "Subject: c\r\n");
+  });
+  pop3.CloseSession();
+  EXPECT_EQ("", second.Finish());
+  EXPECT_EQ(1, counts.Fetched);
+  EXPECT_EQ(3, counts.FromStore);
+  using Listed = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ((Listed{{"n", ""}, {"a", ""}, {"b", ""}, {"", kStoredRowChanged}}), listed);
 }
 
 // Ids that cannot name a message: the message is listed by TOP every time
