@@ -26,13 +26,19 @@ std::string_view NameView(const TIdHeaderList& headers, int index) {
   const int colon = TextPos(TrimRight(headers.Separator), line);
   return colon == 0 ? std::string_view() : std::string_view(line).substr(0, static_cast<std::size_t>(colon - 1));
 }
+
+// A name without the blanks before its colon, still a view: no copy per line.
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name;
+}
 }  // namespace
 
 std::string TIdHeaderList::HeaderNameAt(int index) const { return std::string(NameView(*this, index)); }
 
 int TIdHeaderList::FindHeader(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameHeaderName(TrimRight(NameView(*this, i)), name)) return i;  // "Subject :" is obsolete but valid
+    if (SameHeaderName(WithoutTrailingBlanks(NameView(*this, i)), name)) return i;  // "Subject :" is obsolete but valid
   return -1;
 }
 
