@@ -20,7 +20,7 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 class TCharsetConverter {
 public:
   TCharsetConverter(const char* to, const char* from)
-      : cd_(iconv_open(to, from)), copiesUtf8_(IsUtf8Name(to) && IsUtf8Name(from)) {}
+      : cd_(iconv_open(to, from)), copiesUtf8_(Usable() && IsUtf8Name(to) && ReadsLaxUtf8()) {}
   ~TCharsetConverter() {
     if (Usable()) iconv_close(cd_);
   }
@@ -98,7 +98,22 @@ private:
 
   // glibc's UTF-8 reader takes forms Unicode forbids (leads F5 to F7, code
   // points past U+10FFFF) and passes them on, so from UTF-8 to UTF-8 the
-  // conversion is a copy of what is well-formed.
+  // conversion is a copy of what is well-formed. glibc knows that reader by
+  // many names ("utf8", "UTF_8", "utf-" with control bytes in it: it drops
+  // what is not a letter or digit), so it is known by what it does: a code
+  // point past U+10FFFF comes through as it is.
+  bool ReadsLaxUtf8() {
+    char probe[] = "\xF4\x90\x80\x80";
+    char converted[8];
+    char* inPtr = probe;
+    char* outPtr = converted;
+    std::size_t inLeft = 4, outLeft = sizeof converted;
+    const bool passed = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+                        inLeft == 0 && std::string_view(converted, sizeof converted - outLeft) == "\xF4\x90\x80\x80";
+    Reset();
+    return passed;
+  }
+
   static TStop CopyWellFormedUtf8(std::string_view& in, std::string& out) {
     std::size_t wellFormed = 0;
     while (wellFormed < in.size()) {
