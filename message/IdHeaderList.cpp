@@ -36,7 +36,40 @@ std::string_view WithoutTrailingBlanks(std::string_view name) {
 
 std::string TIdHeaderList::HeaderNameAt(int index) const { return std::string(NameView(*this, index)); }
 
+namespace {
+
+// Whether a name can be looked up by its first bytes alone: ASCII (never a
+// lead byte of a double-byte code page, never a zero byte), without a colon
+// and not ending in a blank. Every name a caller spells out is such a name.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '\t') return false;
+  for (const char c : name)
+    if (c == ':' || c == '\0' || static_cast<unsigned char>(c) >= 0x80 || IsLeadByte(static_cast<unsigned char>(c)))
+      return false;
+  return true;
+}
+
+// NameView's answer for a plain name without searching the line for its
+// colon: the line starts with the name, then blanks, then the colon. The
+// bytes before the colon are then ASCII, so no earlier colon (nor a
+// double-byte character hiding one) can end the name sooner.
+bool StartsWithPlainName(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || !SameHeaderName(line.substr(0, name.size()), name)) return false;
+  std::size_t at = name.size();
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at < line.size() && line[at] == ':';
+}
+
+}  // namespace
+
 int TIdHeaderList::FindHeader(std::string_view name) const {
+  // Every lookup reads every line: the usual separator and name take the
+  // short way, which reads only a line's first bytes.
+  if (TrimRight(Separator) == ":" && IsPlainName(name)) {
+    for (int i = 0; i < Count(); ++i)
+      if (StartsWithPlainName((*this)[i], name)) return i;
+    return -1;
+  }
   for (int i = 0; i < Count(); ++i)
     if (SameHeaderName(WithoutTrailingBlanks(NameView(*this, i)), name)) return i;  // "Subject :" is obsolete but valid
   return -1;

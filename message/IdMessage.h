@@ -55,6 +55,12 @@ public:
   // still applied. Raises only what ParseInternetDate raises (the time-zone
   // error).
   void ApplyHeaders();
+  // Only the fields a list row reads, set as ApplyHeaders sets them:
+  // ContentType and CharSet (the charset of raw header bytes), Subject and
+  // Date; the others are not touched. A listing applies these alone, since a
+  // row takes its sender from the raw From line (one parse of it, not two)
+  // and shows no other address. Raises as ApplyHeaders.
+  void ApplyListedHeaders();
 
   // Calls OnInitializeISO when set.
   virtual void DoInitializeIso(TTransfer& transferHeader, char& headerEncoding, std::string& charSet);

@@ -66,3 +66,10 @@ void TIdMessage::ApplyHeaders() {
   Priority = PriorityFromHeader(priority);
   MIMEBoundary.PushBoundary(TIdMIMEBoundary::ExtractBoundary(ContentType));
 }
+
+void TIdMessage::ApplyListedHeaders() {
+  ContentType = RawHeaders.HeaderValue("Content-Type");
+  CharSet = ExtractCharSet(ContentType);
+  Subject = DecodeEncodedWords(RawHeaders.HeaderValue("Subject"));
+  Date = ParseInternetDate(RawHeaders.HeaderValue("Date"));
+}

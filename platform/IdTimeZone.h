@@ -4,8 +4,9 @@
 
 // The local offset from UTC now, as a signed fraction of a day (positive east
 // of UTC: eight hours east is 8/24), daylight saving included when in effect.
-// The zone is read afresh on every call. Whole minutes only: the seconds of an
-// old local mean time are dropped.
+// The zone is loaded once, and again when TZ changes or an hour after the
+// last load. Whole minutes only: the seconds of an old local mean time are
+// dropped.
 // Raises EIdFailedToRetreiveTimeZoneInfo "Failed attempting to retrieve time
 // zone information." when the system cannot say.
 TDateTime LocalUtcOffset();

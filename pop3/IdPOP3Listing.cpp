@@ -107,7 +107,7 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
   // the reading, so the whole answer is consumed.
   pop3.ReadMessageHeaderLines(message, ".");
   try {
-    message.ApplyHeaders();
+    message.ApplyListedHeaders();
   } catch (const std::exception& e) {
     row.Error = Cut(e.what(), kMaxRowErrorBytes);
   }

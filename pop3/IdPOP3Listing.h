@@ -62,7 +62,8 @@ struct TIdListedMessage {
   int Number = 0;
   // Octets, from LIST; -1 when not asked for or not usable.
   int Size = -1;
-  // The header as TOP n 0 gave it, fields applied (cleared for each row).
+  // The header as TOP n 0 gave it (cleared for each row): its raw lines, and
+  // the fields a row reads applied (TIdMessage::ApplyListedHeaders).
   const TIdMessage& Header;
   // Why this message failed; empty when it did not.
   std::string Error;

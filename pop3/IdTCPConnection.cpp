@@ -151,6 +151,7 @@ int TIdTCPConnection::FillInputBuffer() {
 // 0 when the peer closed or the socket was dropped by a shutdown or abort.
 int TIdTCPConnection::ReceiveOnce() {
   const int limit = ReadTimeout == 0 ? TIdIOHandler::kWaitForever : ReadTimeout;
+  if (OnInputWait) OnInputWait();
   int count;
   {
     HandlerCallGuard guard(handlerCalls_, retired_);

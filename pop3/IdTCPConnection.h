@@ -59,6 +59,10 @@ public:
   int SendBufferSize = kDefaultBufferSize;
   // Fired by CloseConnection, and when a receive or send finds the peer closed.
   std::function<void(TIdTCPConnection& sender)> OnDisconnected;
+  // Runs before each receive from the socket, which may wait for the peer:
+  // what is buffered cannot serve the read. A front end holding its output
+  // back sends it out here, so nothing it printed waits on a slow server.
+  std::function<void()> OnInputWait;
 
   // --- the socket handler ---------------------------------------------------
   // The handler in use, or nullptr.

@@ -122,5 +122,5 @@ std::string TIdMailStore::MessageFile(const TIdStoredMessage& message) const {
 void ApplyRowHeader(const std::string& rowHeader, TIdMessage& message) {
   message.ClearMessage();
   message.RawHeaders.SetText(rowHeader);
-  message.ApplyHeaders();
+  message.ApplyListedHeaders();
 }

@@ -70,5 +70,6 @@ private:
 };
 
 // A list row's header rebuilt from the stored lines (From, Subject, Date):
-// message is cleared and gets those lines, applied.
+// message is cleared and gets those lines, applied as a listing applies them
+// (TIdMessage::ApplyListedHeaders).
 void ApplyRowHeader(const std::string& rowHeader, TIdMessage& message);

@@ -22,13 +22,14 @@ std::string Flat(std::string text) {
 }  // namespace
 
 TListRow ListRowOf(int number, int size, const TIdMessage& message) {
+  TRowFields fields = RowFieldsOf(message);
   TListRow row;
   row.Number = number;
   row.Size = size;
-  row.Subject = SubjectText(message);
-  row.From = SenderOf(message).Text();
-  row.SubjectRaw = RawSubject(message);
-  row.FromRaw = RawFrom(message);
+  row.Subject = std::move(fields.Subject);
+  row.From = fields.Sender.Text();
+  row.SubjectRaw = std::move(fields.SubjectRaw);
+  row.FromRaw = std::move(fields.FromRaw);
   row.Time = TimeOfDayText(message.Date);
   row.DateTime = DateTimeText(message.Date);
   row.IsoDate = IsoDateTime(message.Date);
@@ -36,14 +37,14 @@ TListRow ListRowOf(int number, int size, const TIdMessage& message) {
 }
 
 TTsvRow TsvRowOf(int number, int size, const TIdMessage& message) {
+  TRowFields fields = RowFieldsOf(message);
   TTsvRow row;
   row.Number = number;
   row.Size = size;
   row.DateEpoch = DateEpoch(message.RawHeaders.HeaderValue("Date"));
-  TSenderText sender = SenderOf(message);
-  row.FromName = std::move(sender.Name);
-  row.FromAddress = std::move(sender.Address);
-  row.Subject = SubjectText(message);
+  row.FromName = std::move(fields.Sender.Name);
+  row.FromAddress = std::move(fields.Sender.Address);
+  row.Subject = std::move(fields.Subject);
   return row;
 }
 

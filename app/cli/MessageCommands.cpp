@@ -140,6 +140,10 @@ void KeepOrHideFiles(bool keep, TMessageView& view) {
 
 // The rows of list in the chosen form, each written as it comes (JSON: the
 // elements of one array); a row that failed also puts its reason on err.
+// Rows are held in the output's buffer, not written one system call each:
+// they go out when the connection is about to wait for the server
+// (TFlushWhileWaiting), so a reader at a terminal or behind a pipe sees every
+// row that came as soon as the listing would pause, and when the buffer fills.
 class TListPrinter {
 public:
   TListPrinter(const TCliOptions& options, std::ostream& out, std::ostream& err)
@@ -161,10 +165,10 @@ public:
         WriteListLine(out_, row);
       }
     }
-    out_.flush();  // a reader at a terminal sees each row as it arrives
-    CheckOutput(out_);  // a reader gone: no more rows to fetch
+    CheckOutput(out_);  // a reader gone (a flush failed): no more rows to fetch
     if (error.empty()) return;
     ++failed_;
+    out_.flush();  // the row before the reason for it
     err_ << FailureLine(Format(CliText::MessageFailed, listed.Number, error.c_str())) << "\n";
   }
   // Ends the JSON array of the rows printed so far.
@@ -190,6 +194,21 @@ private:
   int failed_ = 0;
 };
 
+// Sends out what out holds whenever the connection is about to wait for the
+// server, for as long as it lives.
+class TFlushWhileWaiting {
+public:
+  TFlushWhileWaiting(TIdTCPConnection& connection, std::ostream& out) : connection_(connection) {
+    connection_.OnInputWait = [&out] { out.flush(); };
+  }
+  ~TFlushWhileWaiting() { connection_.OnInputWait = nullptr; }
+  TFlushWhileWaiting(const TFlushWhileWaiting&) = delete;
+  TFlushWhileWaiting& operator=(const TFlushWhileWaiting&) = delete;
+
+private:
+  TIdTCPConnection& connection_;
+};
+
 }  // namespace
 
 void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& out) {
@@ -203,6 +222,7 @@ void RunCount(TCliSession& session, const TCliOptions& options, std::ostream& ou
 void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out, std::ostream& err) {
   TIdPOP3& pop3 = session.POP3();
   const int count = CheckedCount(pop3);
+  const TFlushWhileWaiting flushing(pop3, out);
   TListPrinter printer(options, out, err);
   TIdMessage message;
   const TIdListingRow print = [&printer](const TIdListedMessage& row) { printer.Print(row); };

@@ -14,8 +14,8 @@
 namespace {
 
 std::string RawHeaderOr(const TIdMessage& message, std::string_view name, const std::string& field) {
-  if (message.RawHeaders.FindHeader(name) < 0) return field;
-  return message.RawHeaders.HeaderValue(name);
+  const int index = message.RawHeaders.FindHeader(name);
+  return index < 0 ? field : message.RawHeaders.HeaderValueAt(index);
 }
 
 bool IsMultipart(std::string_view contentType) { return MediaType(contentType).starts_with("multipart/"); }
@@ -100,27 +100,42 @@ TSenderText DecodedSender(const TIdEMailAddressItem& item, std::string_view fall
 
 // Parsed as header processing parses From, but before any encoded word is
 // decoded, so that every charset can be decoded here.
-void RawSenders(const TIdMessage& message, TIdEMailAddressItem& first, TIdEMailAddressList& more) {
+void RawSenders(std::string_view rawFrom, TIdEMailAddressItem& first, TIdEMailAddressList& more) {
   try {
-    SplitMailboxes(RawFrom(message), first, more);
+    SplitMailboxes(rawFrom, first, more);
   } catch (const std::exception&) {
     // "@ Outside address": keep what was parsed, as header processing does.
   }
 }
 
+// The first mailbox of a raw From value, decoded in charset.
+TSenderText FirstSender(std::string_view rawFrom, std::string_view charset) {
+  TIdEMailAddressItem first;
+  TIdEMailAddressList more;
+  RawSenders(rawFrom, first, more);
+  return DecodedSender(first, charset);
+}
+
 }  // namespace
 
 TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset) {
-  TIdEMailAddressItem first;
-  TIdEMailAddressList more;
-  RawSenders(message, first, more);
-  return DecodedSender(first, HeaderCharset(message, fallbackCharset));
+  return FirstSender(RawFrom(message), HeaderCharset(message, fallbackCharset));
+}
+
+TRowFields RowFieldsOf(const TIdMessage& message, std::string_view fallbackCharset) {
+  TRowFields fields;
+  const std::string charset = HeaderCharset(message, fallbackCharset);
+  fields.SubjectRaw = RawSubject(message);
+  fields.FromRaw = RawFrom(message);
+  fields.Subject = DecodeHeaderToUtf8(fields.SubjectRaw, charset);
+  fields.Sender = FirstSender(fields.FromRaw, charset);
+  return fields;
 }
 
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset) {
   TIdEMailAddressItem first;
   TIdEMailAddressList more;
-  RawSenders(message, first, more);
+  RawSenders(RawFrom(message), first, more);
   const std::string charset = HeaderCharset(message, fallbackCharset);
   std::string text = DecodedSender(first, charset).Text();
   for (int i = 0; i < more.Count(); ++i) text += ", " + DecodedSender(more[i], charset).Text();

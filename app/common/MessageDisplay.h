@@ -49,6 +49,17 @@ TSenderText SenderOf(const TIdMessage& message, std::string_view fallbackCharset
 // Every mailbox of From, decoded, each as TSenderText::Text, joined by ", ".
 std::string SendersText(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
 
+// What a list row shows of a message, from its header: each header value is
+// looked up, split and decoded once (the row's every form, text, JSON or
+// tab-separated, and the window's columns come from these).
+struct TRowFields {
+  std::string SubjectRaw;  // RawSubject
+  std::string FromRaw;     // RawFrom
+  std::string Subject;     // SubjectText
+  TSenderText Sender;      // SenderOf
+};
+TRowFields RowFieldsOf(const TIdMessage& message, std::string_view fallbackCharset = FallbackCharset());
+
 // The lines of a text part in UTF-8, converted from the charset its
 // Content-Type declares (for a part without a Content-Type of its own in a
 // single-part message, the message's charset).

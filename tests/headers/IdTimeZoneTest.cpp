@@ -24,6 +24,21 @@ TEST_F(TimeZoneTest, OffsetNowFollowsTheZone) {
   }
 }
 
+// The zone is loaded once and kept, but a changed TZ is followed at the next
+// call, without anyone calling tzset.
+TEST_F(TimeZoneTest, OffsetFollowsAChangedTzWithoutReloading) {
+  struct Case {
+    const char* zone;
+    double hours;
+  } cases[] = {{kTaipeiZone, 8}, {kTaipeiZone, 8}, {kUtcZone, 0}, {"NST3:30", -3.5}, {kTaipeiZone, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    EXPECT_NEAR(LocalUtcOffset() * 24, c.hours, 1e-9);
+    EXPECT_NEAR(LocalUtcOffset(EncodeDate(2025, 7, 6)) * 24, c.hours, 1e-9);
+  }
+}
+
 TEST_F(TimeZoneTest, OffsetAtAnInstantIncludesItsDaylightSaving) {
   UseZone(kBerlinZone);
   struct Case {

@@ -175,6 +175,26 @@ TEST_F(ApplyHeadersTest, DateIsParsed) {
   EXPECT_FALSE(message.UseNowForDate());
 }
 
+// A list row's fields come out as ApplyHeaders sets them; no address header
+// is parsed.
+TEST_F(ApplyHeadersTest, ListedHeadersAreTheRowFieldsAsApplied) {
+  const std::string header =
+      "From: Amy <amy@example.org>\r\nTo: bob@example.org\r\nSubject: =?UTF-8?Q?caf=C3=A9?=\r\n"
+      "Date: Sun, 06 Nov 1994 08:49:37 +0800\r\nContent-Type: text/plain; charset=big5\r\n"
+      "Message-Id: <1@example.org>\r\n";
+  TIdMessage listed;
+  listed.RawHeaders.SetText(header);
+  listed.ApplyListedHeaders();
+  Apply(header);
+  EXPECT_EQ(listed.ContentType, message.ContentType);
+  EXPECT_EQ(listed.CharSet, "BIG5");
+  EXPECT_EQ(listed.Subject, message.Subject);
+  EXPECT_EQ(listed.Date, message.Date);
+  EXPECT_EQ(listed.From.Address, "");
+  EXPECT_EQ(listed.Recipients.Count(), 0);
+  EXPECT_EQ(listed.MessageId, "");
+}
+
 // An address the parser rejects must not cost the message its other fields:
 // the list command shows every message, even one with a malformed sender.
 TEST_F(ApplyHeadersTest, RejectedAddressKeepsTheOtherHeaders) {

@@ -63,6 +63,40 @@ TEST_F(HeaderListTest, NamesAndIndexes) {
   EXPECT_EQ(list.HeaderValueAt(5), "");
 }
 
+// A lookup matches a line's whole name (up to its first colon, blanks
+// before the colon dropped), whatever else the line holds, in either text
+// search mode; a name of double-byte text ends where the double-byte
+// search finds the colon.
+TEST_F(HeaderListTest, LookupMatchesTheWholeNameOnly) {
+  struct Case {
+    const char* name;
+    bool doubleByte;
+    std::vector<std::string> lines;
+    const char* header;
+    int index;
+  } cases[] = {
+      {"longer-name-first", false, {"Subject-Extra: x", "Subjects: y", "Subject: z"}, "Subject", 2},
+      {"case-and-tab-before-colon", false, {"sUBJECT\t : x"}, "Subject", 0},
+      {"name-without-colon", false, {"Subject", "Subject x: y"}, "Subject", -1},
+      {"name-after-a-colon", false, {"X: Subject: y"}, "Subject", -1},
+      {"continuation-line", false, {"X: a", " Subject: y"}, "Subject", -1},
+      {"empty-value", false, {"Subject:"}, "Subject", 0},
+      {"shorter-line", false, {"Sub"}, "Subject", -1},
+      {"lead-byte-before-colon", true, {"\x81:x", "Subject: y"}, "Subject", 1},
+      {"double-byte-name", true, {"\xA4\xA4: v"}, "\xA4\xA4", 0},
+      {"colon-inside-a-double-byte-character", true, {"\xA4:Subject: x"}, "\xA4", -1},
+      {"the-same-line-single-byte", false, {"\xA4:Subject: x"}, "\xA4", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.doubleByte)
+      SetMultiByteTextSearch(0x81, 0xFE);
+    else
+      SetSingleByteTextSearch();
+    EXPECT_EQ(ListOf(c.lines).FindHeader(c.header), c.index);
+  }
+}
+
 TEST_F(HeaderListTest, SetHeaderReplacesAppendsAndRemoves) {
   struct Case {
     const char* name;

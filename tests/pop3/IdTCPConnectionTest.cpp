@@ -56,6 +56,19 @@ TEST_F(Connection, TwoLinesInOneReceiveNeedOneReceive) {
   EXPECT_EQ(1, peer.RecvCount());
 }
 
+// The hook runs before each receive, never for a read the buffer serves: a
+// front end flushes its output there, once per wait, not once per line.
+TEST_F(Connection, OnInputWaitRunsBeforeEachReceiveOnly) {
+  TIdIOHandlerStream& peer = Open("one\r\ntwo\r\nthree\r\n", {10, 1000});
+  std::vector<int> receivesBeforeWaits;
+  client.OnInputWait = [&] { receivesBeforeWaits.push_back(peer.RecvCount()); };
+  EXPECT_EQ("one", client.ReadLine());
+  EXPECT_EQ("two", client.ReadLine());
+  EXPECT_EQ("three", client.ReadLine());
+  EXPECT_EQ((std::vector<int>{0, 1}), receivesBeforeWaits);
+  EXPECT_EQ(2, peer.RecvCount());
+}
+
 // Splitting the input at every offset must not change the lines read.
 TEST_F(Connection, ReadLineIsBlindToHowTheBytesArrive) {
   const std::string input = "+OK ready\r\nline two\n\r\nlast\r\n";
