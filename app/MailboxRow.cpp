@@ -25,8 +25,8 @@ constexpr int kSizeRole = Qt::UserRole;
 
 }  // namespace
 
-QString RowCaption(const TIdListedMessage& listed) {
-  const QString subject = OutsideLine(SubjectText(listed.Header));
+QString RowCaption(const TIdListedMessage& listed, const TRowFields& fields) {
+  const QString subject = OutsideLine(fields.Subject);
   if (listed.Error.empty()) return subject;
   const QString reason =
       QStringLiteral("（讀取失敗：%1）").arg(OutsideLine(ServerTextToUtf8(listed.Error)).trimmed());
@@ -35,8 +35,9 @@ QString RowCaption(const TIdListedMessage& listed) {
 
 QTreeWidgetItem* NewMailboxItem(const TIdListedMessage& listed, const TMailboxRow& row) {
   auto* item = new QTreeWidgetItem;
-  item->setText(kSubjectColumn, RowCaption(listed));
-  item->setText(kSenderColumn, OutsideLine(SenderText(listed.Header)));
+  const TRowFields fields = RowFieldsOf(listed.Header);
+  item->setText(kSubjectColumn, RowCaption(listed, fields));
+  item->setText(kSenderColumn, OutsideLine(fields.Sender.Text()));
   item->setText(kDateColumn, QString::fromStdString(DateTimeText(listed.Header.Date)));
   item->setText(kSizeColumn, QString::fromStdString(SizeText(listed.Size)));
   item->setData(kSizeColumn, kSizeRole, listed.Size);

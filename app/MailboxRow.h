@@ -13,6 +13,7 @@
 
 class QTreeWidgetItem;
 struct TIdListedMessage;
+struct TRowFields;
 
 // The end of the caption of a row whose message is no longer on the server.
 inline const QString kGoneMark = QStringLiteral(" （已不在伺服器上）");
@@ -27,9 +28,10 @@ struct TMailboxRow {
   int NumberIn(int current) const { return Session == current && current != 0 ? Number : 0; }
 };
 
-// The caption of a listed message: its subject; for a message that failed,
-// what could be read of the subject, then why it failed.
-QString RowCaption(const TIdListedMessage& listed);
+// The caption of a listed message: its subject (fields, RowFieldsOf of its
+// header); for a message that failed, what could be read of the subject,
+// then why it failed.
+QString RowCaption(const TIdListedMessage& listed, const TRowFields& fields);
 
 // A new item (in no list yet) with the texts of a listed message (subject,
 // sender, date, size), standing for row.

@@ -275,8 +275,9 @@ void TForm1::Button5Click() {
   ReleaseMessage();  // the listing reads each header into it
   const TIdListingRow fillRow = [this, count](const TIdListedMessage& row) {
     if (row.Number >= Grid1->RowCount()) Grid1->SetRowCount(row.Number + 1);
-    Grid1->SetCell(1, row.Number, RowCaption(row));
-    Grid1->SetCell(2, row.Number, OutsideLine(SenderText(row.Header)));
+    const TRowFields fields = RowFieldsOf(row.Header);
+    Grid1->SetCell(1, row.Number, RowCaption(row, fields));
+    Grid1->SetCell(2, row.Number, OutsideLine(fields.Sender.Text()));
     Grid1->SetCell(3, row.Number, QString::fromStdString(TimeOfDayText(row.Header.Date)));
     SetStatus(ListingText(row.Number, count));
   };

@@ -1,12 +1,14 @@
 // The commands of mailreader-cli against the scripted POP3 server: what each
 // prints (text, JSON, TSV), where save puts files, raw's bytes, and the exit
 // statuses of failures.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/cli/CliMain.h"
 #include "app/common/DisplayText.h"
 #include "cli/CliRun.h"
 #include "headers/IdDateTime.h"
@@ -61,6 +63,37 @@ TEST_F(CliTest, ListAsTheWindowShowsIt) {
                              "  J\xC3\xB6rg <jorg@example.de>  Gr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97\n";
   EXPECT_EQ(first + second, result.Out);
   EXPECT_EQ("", server.Finish());
+}
+
+// Records what had been written at each flush.
+class TFlushRecorder : public std::stringbuf {
+public:
+  std::vector<std::string> Flushed;
+
+protected:
+  int sync() override {
+    Flushed.push_back(str());
+    return 0;
+  }
+};
+
+// Rows wait in the output's buffer, not one write each, but every row that
+// came is out before the connection waits for the server's next answer: a
+// reader at a terminal or behind a pipe sees it while the server is slow.
+TEST_F(CliTest, ListRowsGoOutBeforeEachWaitForTheServer) {
+  ScriptedPop3Server server(ListSession());
+  std::vector<std::string> argv{"mailreader-cli"};
+  for (const std::string& arg : Against(server.Port(), {"list"})) argv.push_back(arg);
+  TFlushRecorder buffer;
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  ASSERT_EQ(0, RunMailreaderCli(argv, out, err)) << err.str();
+  out.flush();
+  EXPECT_EQ("", server.Finish());
+  const std::string all = buffer.str();
+  const std::string firstRow = all.substr(0, all.find('\n') + 1);
+  EXPECT_NE(std::find(buffer.Flushed.begin(), buffer.Flushed.end(), firstRow), buffer.Flushed.end());
+  EXPECT_EQ(buffer.Flushed.back(), all);
 }
 
 TEST_F(CliTest, ListAsJson) {
