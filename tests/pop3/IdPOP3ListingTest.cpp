@@ -232,7 +232,7 @@ TEST_F(Listing, ARowShowsTheFieldsTheOpenedMessageShows) {
     std::string rowFrom;
     ListMailbox(pop3, message, 1, {}, [&](const TIdListedMessage& row) {
       rows.push_back({row.Number, row.Size, row.Header.Subject, row.Error});
-      rowFrom = row.Header.From.Address;
+      rowFrom = row.Header.RawHeaders.HeaderValue("From");  // a row reads its sender from the raw line
     });
     EXPECT_EQ(rows, (std::vector<Row>{{1, 100, c.subject, ""}}));
     EXPECT_EQ(c.from, rowFrom);
