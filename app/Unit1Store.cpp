@@ -2,7 +2,9 @@
 // before any connect, and reading a row's message by the message's unique id,
 // from the store or from the server, whatever number the server gives it now.
 #include <QTreeWidget>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/MailboxRow.h"
@@ -141,18 +143,32 @@ int TForm1::CurrentNumber(QTreeWidgetItem& item) {
   return MailboxRowOf(item).NumberIn(sessionNumber_);
 }
 
+// With a store, the ids are looked up in its listed ids; without one (it
+// could not be opened on this connect), the answer is held for the moment.
 bool TForm1::RenumberRows() {
-  const TIdMailboxIds mailbox = ReadMailboxIds(IdPOP31, IdPOP31.CountMessages());
-  if (!mailbox.Ids) return false;
-  if (store_) MarkPresent(*store_, mailbox);
+  const int count = IdPOP31.CountMessages();
+  std::function<int(const std::string&)> numberOf;
   std::unordered_map<std::string, int> numbers;
-  for (const auto& [number, id] : *mailbox.Ids) numbers.emplace(id, number);
+  if (store_) {
+    const TIdMailboxIds mailbox = ReadMailboxIds(IdPOP31, *store_, count);
+    if (!mailbox.UniqueIds) return false;
+    MarkPresent(*store_, mailbox);
+    numberOf = [this](const std::string& id) { return store_->Index().Listed().NumberOf(id); };
+  } else {
+    TIdUniqueIdCollector ids;
+    if (!ReadMailboxIds(IdPOP31, count, [&ids](int number, std::string_view id) { ids.Add(number, id); }).UniqueIds)
+      return false;
+    for (auto& [number, id] : ids.Take()) numbers.emplace(std::move(id), number);
+    numberOf = [&numbers](const std::string& id) {
+      const auto found = numbers.find(id);
+      return found == numbers.end() ? 0 : found->second;
+    };
+  }
   for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
     QTreeWidgetItem& item = *ListView1->topLevelItem(i);
     TMailboxRow row = MailboxRowOf(item);
     if (row.UniqueId.empty()) continue;
-    const auto found = numbers.find(row.UniqueId);
-    row.Number = found == numbers.end() ? 0 : found->second;
+    row.Number = numberOf(row.UniqueId);
     row.Session = sessionNumber_;
     row.Gone = row.Number == 0;
     SetMailboxRow(item, row);

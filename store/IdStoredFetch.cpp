@@ -69,11 +69,10 @@ bool Holds(TIdMailStore& store, const std::string& id, int size) {
   return stored && stored->Size == size && !store.MessageFile(*stored).empty();
 }
 
-// A message to fetch; its id is the UIDL answer's (kept by the caller), so
-// the list of a whole mailbox costs a few bytes a message.
+// A message to fetch; its id is looked up in the store's listed ids when its
+// answer is read, so the list of a whole mailbox costs 8 bytes a message.
 struct TWanted {
   int Number;
-  const std::string* Id;
   int Size;
 };
 
@@ -118,7 +117,10 @@ private:
   }
   void ReadOne(const TWanted& message, TIdSyncCounts& counts) {
     const bool ok = pop3_.ExpectReply(TIdReplyCodes{}) == TIdPOP3::kReplyOK;
-    if (ok) CaptureMessage(pop3_, store_, maildir_, options_.Maildir, *message.Id, message.Number, message.Size);
+    if (ok) {
+      const std::string id = store_.Index().Listed().IdOf(message.Number);
+      CaptureMessage(pop3_, store_, maildir_, options_.Maildir, id, message.Number, message.Size);
+    }
     bytesInFlight_ -= inFlight_.front();
     inFlight_.pop_front();
     ++(ok ? counts.Fetched : counts.Refused);
@@ -155,24 +157,24 @@ std::string StoredCopy(TIdPOP3& pop3, TIdMailStore& store, int number) {
 
 TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TIdSyncOptions& options) {
   TIdSyncCounts counts;
-  const TIdMailboxIds mailbox = ReadMailboxIds(pop3, count);
-  if (!mailbox.Ids) {
+  const TIdMailboxIds mailbox = ReadMailboxIds(pop3, store, count);
+  if (!mailbox.UniqueIds) {
     counts.WithoutId = std::max(count, 0);
     return counts;
   }
   MarkPresent(store, mailbox);
   std::vector<TWanted> wanted;
   for (int number = 1; number <= count; ++number) {
-    const auto id = mailbox.Ids->find(number);
-    if (id == mailbox.Ids->end()) {
+    const std::string id = store.Index().Listed().IdOf(number);
+    if (id.empty()) {
       ++counts.WithoutId;
       continue;
     }
     const int size = mailbox.Sizes.Size(number);
-    if (Holds(store, id->second, size))
+    if (Holds(store, id, size))
       ++counts.Stored;
     else
-      wanted.push_back({number, &id->second, size});
+      wanted.push_back({number, size});
   }
   TSyncFetcher(pop3, store, options, std::move(wanted)).Run(counts);
   return counts;
