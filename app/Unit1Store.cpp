@@ -103,7 +103,7 @@ bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
   const TMailboxRow row = MailboxRowOf(item);
   const bool stored = store_ && !row.UniqueId.empty();
   if (stored) {
-    if (const std::string path = StoredFile(row.UniqueId); !path.empty()) {
+    if (const std::string path = StoredFile(item); !path.empty()) {
       ReadMessageFile(path, IdMessage1);
       return true;
     }
@@ -131,9 +131,23 @@ bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
   return true;
 }
 
-std::string TForm1::StoredFile(const std::string& uniqueId) {
-  const std::optional<TIdStoredMessage> stored = store_->Index().Find(uniqueId);
-  return stored ? store_->MessageFile(*stored) : std::string();
+// Connected, a stored copy is used only when the server does not list the
+// message now with another size (then it is another message under that id,
+// and StoredCopy fetches it); a row from an earlier connect is renumbered
+// first, which gives every row its size now. A connection that goes while
+// asking leaves the stored copy to read, as offline.
+std::string TForm1::StoredFile(QTreeWidgetItem& item) {
+  const std::optional<TIdStoredMessage> stored = store_->Index().Find(MailboxRowOf(item).UniqueId);
+  if (!stored) return {};
+  int number = 0;
+  try {
+    if (IdPOP31.IsConnected()) number = CurrentNumber(item);
+  } catch (...) {
+    if (IdPOP31.IsConnected()) throw;
+  }
+  const std::int64_t size = ExactSize(item);
+  if (number != 0 && size >= 0 && size != stored->Size) return {};
+  return store_->MessageFile(*stored);
 }
 
 int TForm1::CurrentNumber(QTreeWidgetItem& item) {
@@ -149,15 +163,16 @@ bool TForm1::RenumberRows() {
   const int count = IdPOP31.CountMessages();
   std::function<int(const std::string&)> numberOf;
   std::unordered_map<std::string, int> numbers;
+  TIdMailboxIds mailbox;
   if (store_) {
-    const TIdMailboxIds mailbox = ReadMailboxIds(IdPOP31, *store_, count);
+    mailbox = ReadMailboxIds(IdPOP31, *store_, count);
     if (!mailbox.UniqueIds) return false;
     MarkPresent(*store_, mailbox);
     numberOf = [this](const std::string& id) { return store_->Index().Listed().NumberOf(id); };
   } else {
     TIdUniqueIdCollector ids;
-    if (!ReadMailboxIds(IdPOP31, count, [&ids](int number, std::string_view id) { ids.Add(number, id); }).UniqueIds)
-      return false;
+    mailbox = ReadMailboxIds(IdPOP31, count, [&ids](int number, std::string_view id) { ids.Add(number, id); });
+    if (!mailbox.UniqueIds) return false;
     for (auto& [number, id] : ids.Take()) numbers.emplace(std::move(id), number);
     numberOf = [&numbers](const std::string& id) {
       const auto found = numbers.find(id);
@@ -172,6 +187,7 @@ bool TForm1::RenumberRows() {
     row.Session = sessionNumber_;
     row.Gone = row.Number == 0;
     SetMailboxRow(item, row);
+    if (row.Number != 0) SetListedSize(item, mailbox.Sizes.Size(row.Number));
   }
   return true;
 }

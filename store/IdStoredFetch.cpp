@@ -1,10 +1,13 @@
 #include "store/IdStoredFetch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "headers/IdClasses.h"
+#include "headers/IdException.h"
 #include "pop3/IdPOP3UIDL.h"
 #include "store/IdMailStore.h"
 #include "store/IdStoredListing.h"
@@ -61,6 +64,23 @@ std::string CaptureMessage(TIdPOP3& pop3, TIdMailStore& store, const TIdMaildir&
   const std::string name = file.Commit();
   store.Index().PutFile(id, size, number, stream.Header(), RowHeaderOf(stream.Header()), name, storedMaildir);
   return maildir.Dir() + "/cur/" + name;
+}
+
+// The size the server lists message number with now; -1 when it does not
+// say (LIST refused, or no number).
+int SizeListedNow(TIdPOP3& pop3, int number) {
+  try {
+    return pop3.MessageSize(number);
+  } catch (const EIdProtocolReplyError&) {
+    return -1;
+  }
+}
+
+// "RETR number" into the store's own Maildir; a refusal raises
+// EIdProtocolReplyError.
+std::string Fetch(TIdPOP3& pop3, TIdMailStore& store, const std::string& id, int number, int size) {
+  pop3.SendCommand("RETR " + std::to_string(number), TIdPOP3::kReplyOK);
+  return CaptureMessage(pop3, store, store.Maildir(), std::string(), id, number, size);
 }
 
 // Whether the store has a copy of the message with this id and size.
@@ -147,12 +167,18 @@ std::string StoredCopy(TIdPOP3& pop3, TIdMailStore& store, int number) {
   const std::string id = UniqueIdOf(pop3, number);
   if (id.empty()) return {};
   if (const std::optional<TIdStoredMessage> stored = store.Index().Find(id)) {
-    std::string path = store.MessageFile(*stored);
-    if (!path.empty()) return path;
+    const std::string path = store.MessageFile(*stored);
+    if (!path.empty()) {
+      const int size = SizeListedNow(pop3, number);
+      if (size < 0 || size == stored->Size) return path;
+      // The server's message with this id is not the one stored: the new
+      // one replaces it (a copy in the user's own Maildir is left there).
+      const std::string fetched = Fetch(pop3, store, id, number, size);
+      if (stored->Maildir.empty()) unlink(path.c_str());
+      return fetched;
+    }
   }
-  const int size = pop3.MessageSize(number);
-  pop3.SendCommand("RETR " + std::to_string(number), TIdPOP3::kReplyOK);
-  return CaptureMessage(pop3, store, store.Maildir(), std::string(), id, number, size);
+  return Fetch(pop3, store, id, number, pop3.MessageSize(number));
 }
 
 TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TIdSyncOptions& options) {
