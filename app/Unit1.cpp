@@ -270,17 +270,23 @@ void TForm1::Button5Click() {
   }
   // One row per message as its answer arrives (the commands go out
   // pipelined where the server allows): the grid grows as they come in.
+  // With the store only the headers it lacks are asked for.
   SetStatus(ListingText(0, count));
-  TIdListingOptions options;
-  options.Sizes = false;
   ReleaseMessage();  // the listing reads each header into it
-  ListMailbox(IdPOP31, IdMessage1, count, options, [this, count](const TIdListedMessage& row) {
+  const TIdListingRow fillRow = [this, count](const TIdListedMessage& row) {
     if (row.Number >= Grid1->RowCount()) Grid1->SetRowCount(row.Number + 1);
     Grid1->SetCell(1, row.Number, RowCaption(row));
     Grid1->SetCell(2, row.Number, OutsideLine(SenderText(row.Header)));
     Grid1->SetCell(3, row.Number, QString::fromStdString(TimeOfDayText(row.Header.Date)));
     SetStatus(ListingText(row.Number, count));
-  });
+  };
+  if (store_) {
+    ListWithStore(IdPOP31, *store_, IdMessage1, count, fillRow);
+  } else {
+    TIdListingOptions options;
+    options.Sizes = false;
+    ListMailbox(IdPOP31, IdMessage1, count, options, fillRow);
+  }
   StatusLabel->clear();
 }
 

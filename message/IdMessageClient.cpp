@@ -66,20 +66,32 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
   std::string line;
   try {
     TIdHeaderBounds bounds;
+    // With another terminator (the answer to TOP n 0) the header ends where
+    // it would in the message, and what follows it is read past: a list row
+    // shows the fields the opened message shows.
+    bool headerEnded = false;
     for (;;) {
       line = ReadLineCutAt(kMaxHeaderFieldBytes);
       if (altTerminator.empty() && line == ".") break;
       if (line == altTerminator) break;
-      if (altTerminator.empty() && !line.empty() && !IsFieldOrContinuation(line)) {
+      if (headerEnded) continue;
+      if (line.empty()) {
+        headerEnded = true;
+        continue;
+      }
+      if (!IsFieldOrContinuation(line)) {
         // A mailbox file's "From " line before the header is no part of it.
         if (message.RawHeaders.Count() == 0 && line.starts_with("From ")) continue;
-        if (HeaderEndsAt(line)) {
-          line.clear();
-          break;
+        if (!HeaderEndsAt(line)) continue;  // a stray line, dropped
+        if (!altTerminator.empty()) {
+          headerEnded = true;
+          continue;
         }
-        continue;  // dropped
+        bodyLinesAhead_.push_back(std::move(line));
+        line.clear();
+        break;
       }
-      if (!line.empty() && bounds.Keep(line)) message.RawHeaders.Add(std::move(line));
+      if (bounds.Keep(line)) message.RawHeaders.Add(std::move(line));
     }
   } catch (...) {
     DropOutOfStep();  // the rest of the message is still on its way
@@ -88,13 +100,11 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
   return line;
 }
 
-bool TIdMessageClient::HeaderEndsAt(std::string& line) {
+bool TIdMessageClient::HeaderEndsAt(std::string_view line) {
   // A boundary line, or text without a colon: the body began without its
   // blank line. A line with a colon but a malformed name ("quite From:", a
   // mailbox "From " line) is a stray line inside the header.
-  if (!line.starts_with("--") && line.find(':') != std::string::npos) return false;
-  bodyLinesAhead_.push_back(std::move(line));
-  return true;
+  return line.starts_with("--") || line.find(':') == std::string_view::npos;
 }
 
 void TIdMessageClient::ReadMessageBody(TIdMessage& message, const std::string& delimiter) {

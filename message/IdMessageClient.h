@@ -70,7 +70,9 @@ public:
   // then the first body line, and the header counts as ended by its blank
   // line. Otherwise (a colon after a malformed name) it is a stray line in
   // the header, and dropped, as is a mailbox file's "From " line before the
-  // first field.
+  // first field. With another altTerminator (the answer to TOP n 0) the
+  // header ends by the same rules, and the lines after its end, up to the
+  // terminator, are read and dropped.
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
   // The reading half of ReadMessageHeader, without applying the lines: once
   // it returns, the connection is past the header (a failure of the fields
@@ -103,8 +105,8 @@ protected:
 private:
   void ReadBodyLines(TIdMessage& message, const std::string& delimiter);
   // Whether the header ends at line, a line that is no field or
-  // continuation; keeps the line for the body when it does.
-  bool HeaderEndsAt(std::string& line);
+  // continuation (else it is a stray line in the header).
+  static bool HeaderEndsAt(std::string_view line);
   // The uuencoded files inside a text part held as lines become
   // attachments (see IdMessageClientParts.cpp).
   void ExtractUuencodedFiles(TIdMessage& message, TIdText& part);

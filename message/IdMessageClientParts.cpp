@@ -18,6 +18,7 @@
 #include "message/IdMessageClient.h"
 #include "message/IdPartFields.h"
 #include "message/IdTextSpill.h"
+#include "platform/IdCharset.h"
 #include "platform/IdTempFile.h"
 
 std::optional<std::string> TIdMessageClient::DecodeParts(TIdMessage& message,
@@ -147,6 +148,12 @@ std::unique_ptr<TIdMessageDecoder> TIdMessageClient::ReadTextPart(TIdMessage& me
     part.SavedFilePath = path;
   } else {
     message.Spent.KeepText(static_cast<std::int64_t>(text.Text().size()), text.LineEnds());
+    if (CodeUnitBytes(CharsetOf(part.ContentType())) > 1) {
+      // In UTF-16 and UTF-32 a CR or LF byte is half a character or less:
+      // the text stays whole, as one line of its bytes.
+      part.TextLines.Add(text.TakeText());
+      return next;
+    }
     // Lines as reception reads them (a zero byte is text too).
     ForEachLine(text.Text(), [&part](std::string_view line) { part.TextLines.Add(std::string(line)); });
     ExtractUuencodedFiles(message, part);

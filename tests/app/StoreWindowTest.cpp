@@ -15,6 +15,8 @@
 
 #include "WindowFixture.h"
 #include "app/MailboxRow.h"
+#include "app/StringGrid.h"
+#include "app/Unit1Geometry.h"
 #include "app/StatusText.h"
 #include "pop3/IdPOP3UIDL.h"
 #include "store/IdMailStore.h"
@@ -251,6 +253,28 @@ TEST_F(StoreWindowTest, AStoredCopyOfAnotherSizeThanTheServerListsIsFetchedAgain
   Connect(server);
   EXPECT_EQ(View(0), "text of a, edited");
   EXPECT_EQ(View(0), "text of a, edited") << "the new copy, read without the server";
+  EXPECT_EQ(Finish(server), "");
+}
+
+// 更新 fills the grid from the store as 收信 fills the list: only the header
+// of the message the store lacks is asked for, and each row is the message
+// the server numbers so now.
+TEST_F(StoreWindowTest, TheGridAsksOnlyForTheHeadersTheStoreLacks) {
+  ScriptedPop3Server server;
+  Seed(server, {{"a", true}, {"b", false}}, {"a", "b"});
+  server.AddSession(script::Join({script::Login(), script::Stat(3), UidlAndList({{1, "b"}, {2, "new"}, {3, "a"}}),
+                                  script::Top(2, HeaderOf("new"))}));
+  Restart(server);
+  Connect(server);
+  form->Button5->click();
+  ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  ASSERT_EQ(form->Grid1->RowCount(), kGridRows);
+  const char* subjects[] = {"b", "new", "a"};
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(form->Grid1->Cell(1, row).toStdString(), subjects[row - 1]);
+    EXPECT_EQ(form->Grid1->Cell(2, row), QStringLiteral("alice@example.org"));
+  }
   EXPECT_EQ(Finish(server), "");
 }
 

@@ -96,6 +96,11 @@ const ViewCase kCases[] = {
      "Content-Transfer-Encoding: base64\n\nAAAAbwAAAGsAAAAK\n--M--\n",
      {"Hi", "A", kSeparator, "ok"},
      {}},
+    {"a UTF-16 text keeps a CR byte before an LF byte inside and across characters",
+     "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/plain; charset=utf-16be\n"
+     "Content-Transfer-Encoding: base64\n\nAGENCgBiAA0ACgENCgU=\n--M--\n",
+     {"a\u0D0Ab", "\u010D\u0A05"},
+     {}},
     {"blanks around a field's colon: the obsolete \"Subject :\", a part's \"Content-Type:text/plain\"",
      "Content-Type : multipart/mixed; boundary=M\n\n--M\nContent-Type:text/plain; charset=iso-8859-1\n"
      "Content-Transfer-Encoding:base64\n\nY2Fm6Q==\n--M--\n",

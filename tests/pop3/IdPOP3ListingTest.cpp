@@ -202,6 +202,49 @@ TEST_F(Listing, ServerTextsInARowAreCut) {
   EXPECT_EQ("", server.Finish());
 }
 
+// A row is read from TOP n 0 and the message from RETR n: a malformed header
+// ends at the same line in both, so the row shows the fields the opened
+// message shows.
+TEST_F(Listing, ARowShowsTheFieldsTheOpenedMessageShows) {
+  struct Case {
+    const char* name;
+    std::string header;  // up to and without the blank line
+    const char* subject;
+    const char* from;
+  };
+  const Case cases[] = {
+      {"a text line ends the header", "Subject: kept\r\nno colon here\r\nFrom: b@example.org\r\n", "kept", ""},
+      {"a boundary line ends the header", "Subject: kept\r\n--b\r\nFrom: b@example.org\r\n", "kept", ""},
+      {"a stray line is dropped", "Subject: kept\r\nquite From: x\r\nFrom: b@example.org\r\n", "kept",
+       "b@example.org"},
+      {"a mailbox From line before the header", "From b@example.org Mon Jan  1 00:00:00 2024\r\nSubject: kept\r\n",
+       "kept", ""},
+      {"lines after the blank line", "Subject: kept\r\n\r\nFrom: b@example.org\r\n", "kept", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rows.clear();
+    const std::string answer = "+OK\r\n" + c.header + "\r\n.\r\n";
+    ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
+        Expect("LIST"), Say(ListAnswer(1)), Expect(Top(1)), Say(answer),
+        Expect("RETR 1"), Say(answer), Expect("QUIT")}}));
+    Open(server);
+    std::string rowFrom;
+    ListMailbox(pop3, message, 1, {}, [&](const TIdListedMessage& row) {
+      rows.push_back({row.Number, row.Size, row.Header.Subject, row.Error});
+      rowFrom = row.Header.From.Address;
+    });
+    EXPECT_EQ(rows, (std::vector<Row>{{1, 100, c.subject, ""}}));
+    EXPECT_EQ(c.from, rowFrom);
+    TIdMessage opened;
+    ASSERT_TRUE(pop3.FetchMessage(1, opened));
+    EXPECT_EQ(c.subject, opened.Subject);
+    EXPECT_EQ(c.from, opened.From.Address);
+    pop3.CloseSession();
+    EXPECT_EQ("", server.Finish());
+  }
+}
+
 TEST_F(Listing, RefusedListFailsEveryRowAndTheListingGoesOn) {
   ScriptedPop3Server server(Join({Login("-ERR\r\n"), {
       Expect("LIST"), Say("-ERR busy\r\n"), Expect(Top(1)), Say(Header(1)), Expect(Top(2)), Say(Header(2)),
