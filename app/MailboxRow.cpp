@@ -39,8 +39,7 @@ QTreeWidgetItem* NewMailboxItem(const TIdListedMessage& listed, const TMailboxRo
   item->setText(kSubjectColumn, RowCaption(listed, fields));
   item->setText(kSenderColumn, OutsideLine(fields.Sender.Text()));
   item->setText(kDateColumn, QString::fromStdString(DateTimeText(listed.Header.Date)));
-  item->setText(kSizeColumn, QString::fromStdString(SizeText(listed.Size)));
-  item->setData(kSizeColumn, kSizeRole, listed.Size);
+  SetListedSize(*item, listed.Size);
   SetMailboxRow(*item, row);
   CopyTextsToToolTips(*item);  // before the list has it: no change for it to follow
   return item;
@@ -67,6 +66,11 @@ void SetMailboxRow(QTreeWidgetItem& item, const TMailboxRow& row) {
   item.setData(kSubjectColumn, kGoneRole, row.Gone);
 }
 
-std::int64_t ListedSize(const QTreeWidgetItem& item) {
-  return std::max<std::int64_t>(item.data(kSizeColumn, kSizeRole).toLongLong(), 0);
+std::int64_t ListedSize(const QTreeWidgetItem& item) { return std::max<std::int64_t>(ExactSize(item), 0); }
+
+std::int64_t ExactSize(const QTreeWidgetItem& item) { return item.data(kSizeColumn, kSizeRole).toLongLong(); }
+
+void SetListedSize(QTreeWidgetItem& item, int size) {
+  item.setText(kSizeColumn, QString::fromStdString(SizeText(size)));
+  item.setData(kSizeColumn, kSizeRole, size);
 }

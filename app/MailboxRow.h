@@ -42,3 +42,8 @@ TMailboxRow MailboxRowOf(const QTreeWidgetItem& item);
 // The caption of a row gone from the server ends in a mark that says so.
 void SetMailboxRow(QTreeWidgetItem& item, const TMailboxRow& row);
 std::int64_t ListedSize(const QTreeWidgetItem& item);
+// The exact size as the row's listing (or a later LIST) gave it; -1 when
+// the server gave none.
+std::int64_t ExactSize(const QTreeWidgetItem& item);
+// The size the server gives the row's message now (LIST), shown too.
+void SetListedSize(QTreeWidgetItem& item, int size);

@@ -219,7 +219,7 @@ private:
   bool ReadRowMessage(QTreeWidgetItem& item);
   // The path of the stored copy of the message with this unique id; empty
   // when the store holds none.
-  std::string StoredFile(const std::string& uniqueId);
+  std::string StoredFile(QTreeWidgetItem& item);
   // The number in this session of item's message: the row's own when this
   // session's listing gave it, else found by its unique id (which renumbers
   // every row); 0 when it is no longer on the server or cannot be found.

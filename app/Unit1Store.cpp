@@ -2,7 +2,9 @@
 // before any connect, and reading a row's message by the message's unique id,
 // from the store or from the server, whatever number the server gives it now.
 #include <QTreeWidget>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/MailboxRow.h"
@@ -101,7 +103,7 @@ bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
   const TMailboxRow row = MailboxRowOf(item);
   const bool stored = store_ && !row.UniqueId.empty();
   if (stored) {
-    if (const std::string path = StoredFile(row.UniqueId); !path.empty()) {
+    if (const std::string path = StoredFile(item); !path.empty()) {
       ReadMessageFile(path, IdMessage1);
       return true;
     }
@@ -129,9 +131,23 @@ bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
   return true;
 }
 
-std::string TForm1::StoredFile(const std::string& uniqueId) {
-  const std::optional<TIdStoredMessage> stored = store_->Index().Find(uniqueId);
-  return stored ? store_->MessageFile(*stored) : std::string();
+// Connected, a stored copy is used only when the server does not list the
+// message now with another size (then it is another message under that id,
+// and StoredCopy fetches it); a row from an earlier connect is renumbered
+// first, which gives every row its size now. A connection that goes while
+// asking leaves the stored copy to read, as offline.
+std::string TForm1::StoredFile(QTreeWidgetItem& item) {
+  const std::optional<TIdStoredMessage> stored = store_->Index().Find(MailboxRowOf(item).UniqueId);
+  if (!stored) return {};
+  int number = 0;
+  try {
+    if (IdPOP31.IsConnected()) number = CurrentNumber(item);
+  } catch (...) {
+    if (IdPOP31.IsConnected()) throw;
+  }
+  const std::int64_t size = ExactSize(item);
+  if (number != 0 && size >= 0 && size != stored->Size) return {};
+  return store_->MessageFile(*stored);
 }
 
 int TForm1::CurrentNumber(QTreeWidgetItem& item) {
@@ -141,21 +157,37 @@ int TForm1::CurrentNumber(QTreeWidgetItem& item) {
   return MailboxRowOf(item).NumberIn(sessionNumber_);
 }
 
+// With a store, the ids are looked up in its listed ids; without one (it
+// could not be opened on this connect), the answer is held for the moment.
 bool TForm1::RenumberRows() {
-  const TIdMailboxIds mailbox = ReadMailboxIds(IdPOP31, IdPOP31.CountMessages());
-  if (!mailbox.Ids) return false;
-  if (store_) MarkPresent(*store_, mailbox);
+  const int count = IdPOP31.CountMessages();
+  std::function<int(const std::string&)> numberOf;
   std::unordered_map<std::string, int> numbers;
-  for (const auto& [number, id] : *mailbox.Ids) numbers.emplace(id, number);
+  TIdMailboxIds mailbox;
+  if (store_) {
+    mailbox = ReadMailboxIds(IdPOP31, *store_, count);
+    if (!mailbox.UniqueIds) return false;
+    MarkPresent(*store_, mailbox);
+    numberOf = [this](const std::string& id) { return store_->Index().Listed().NumberOf(id); };
+  } else {
+    TIdUniqueIdCollector ids;
+    mailbox = ReadMailboxIds(IdPOP31, count, [&ids](int number, std::string_view id) { ids.Add(number, id); });
+    if (!mailbox.UniqueIds) return false;
+    for (auto& [number, id] : ids.Take()) numbers.emplace(std::move(id), number);
+    numberOf = [&numbers](const std::string& id) {
+      const auto found = numbers.find(id);
+      return found == numbers.end() ? 0 : found->second;
+    };
+  }
   for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
     QTreeWidgetItem& item = *ListView1->topLevelItem(i);
     TMailboxRow row = MailboxRowOf(item);
     if (row.UniqueId.empty()) continue;
-    const auto found = numbers.find(row.UniqueId);
-    row.Number = found == numbers.end() ? 0 : found->second;
+    row.Number = numberOf(row.UniqueId);
     row.Session = sessionNumber_;
     row.Gone = row.Number == 0;
     SetMailboxRow(item, row);
+    if (row.Number != 0) SetListedSize(item, mailbox.Sizes.Size(row.Number));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "pop3/IdPOP3UIDL.h"
 
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "headers/IdGlobal.h"
 #include "headers/IdResourceStrings.h"
@@ -28,28 +29,41 @@ bool IsUniqueId(std::string_view text) {
   return true;
 }
 
-std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count) {
-  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) return std::nullopt;
-  TIdUniqueIds ids;
-  std::unordered_set<int> repeated;
+bool ReadUIDLLines(TIdPOP3& pop3, int count, const TIdUniqueIdLine& onLine) {
+  if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) return false;
   pop3.ReadMailboxLines(count, RSIdText::POP3UidlBeyondCount, [&](const std::string& line) {
     int number = 0;
     std::string id;
-    if (!ParseUIDLLine(line, number, id) || number > count) return;
-    if (!ids.emplace(number, std::move(id)).second) repeated.insert(number);
+    if (ParseUIDLLine(line, number, id) && number <= count) onLine(number, id);
   });
-  for (const int number : repeated) ids.erase(number);
+  return true;
+}
+
+void TIdUniqueIdCollector::Add(int number, std::string_view id) {
+  if (!ids_.emplace(number, std::string(id)).second) repeated_.insert(number);
+}
+
+TIdUniqueIds TIdUniqueIdCollector::Take() {
+  for (const int number : repeated_) ids_.erase(number);
+  repeated_.clear();
   // An id given to two messages names neither. The ids are counted in place
   // (views into ids, no copies), and erased only once counted.
   std::unordered_map<std::string_view, int> uses;
-  uses.reserve(ids.size());
-  for (const auto& [number, id] : ids) ++uses[id];
+  uses.reserve(ids_.size());
+  for (const auto& [number, id] : ids_) ++uses[id];
   std::vector<int> shared;
-  for (const auto& [number, id] : ids)
+  for (const auto& [number, id] : ids_)
     if (uses.at(id) > 1) shared.push_back(number);
   uses.clear();
-  for (const int number : shared) ids.erase(number);
-  return ids;
+  for (const int number : shared) ids_.erase(number);
+  return std::move(ids_);
+}
+
+std::optional<TIdUniqueIds> ReadUIDLAnswer(TIdPOP3& pop3, int count) {
+  TIdUniqueIdCollector ids;
+  if (!ReadUIDLLines(pop3, count, [&ids](int number, std::string_view id) { ids.Add(number, id); }))
+    return std::nullopt;
+  return ids.Take();
 }
 
 std::string UniqueIdOf(TIdPOP3& pop3, int number) {

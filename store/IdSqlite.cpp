@@ -88,7 +88,9 @@ std::string TIdSqlStatement::Text(int column) const {
   return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
-TIdSqlTransaction::TIdSqlTransaction(TIdSqlite& db) : db_(db) { db_.Execute("BEGIN IMMEDIATE"); }
+TIdSqlTransaction::TIdSqlTransaction(TIdSqlite& db, TLock lock) : db_(db) {
+  db_.Execute(lock == TLock::Immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+}
 
 TIdSqlTransaction::~TIdSqlTransaction() {
   if (open_) sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);

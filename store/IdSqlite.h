@@ -74,11 +74,15 @@ private:
   sqlite3_stmt* statement_ = nullptr;
 };
 
-// A write transaction (BEGIN IMMEDIATE: the lock is taken at once, so two
-// writers queue instead of failing half-way); rolled back unless committed.
+// A write transaction, rolled back unless committed. Immediate (BEGIN
+// IMMEDIATE): the database's write lock is taken at once, so two writers
+// queue instead of failing half-way. Deferred: locks are taken as the
+// statements need them, so a transaction that writes only temporary tables
+// (private to the connection) locks no other process out.
 class TIdSqlTransaction {
 public:
-  explicit TIdSqlTransaction(TIdSqlite& db);
+  enum class TLock { Immediate, Deferred };
+  explicit TIdSqlTransaction(TIdSqlite& db, TLock lock = TLock::Immediate);
   ~TIdSqlTransaction();
   TIdSqlTransaction(const TIdSqlTransaction&) = delete;
   TIdSqlTransaction& operator=(const TIdSqlTransaction&) = delete;

@@ -189,30 +189,29 @@ void TIdStoreIndex::PutFile(const std::string& uniqueId, std::int64_t size, int 
   put.Run();
 }
 
-void TIdStoreIndex::MarkPresent(const std::unordered_map<int, std::string>& present) {
+TIdListedIds& TIdStoreIndex::Listed() {
+  if (!listed_) listed_ = std::make_unique<TIdListedIds>(*db_);
+  return *listed_;
+}
+
+void TIdStoreIndex::MarkPresent() {
+  Listed();
   // Only what changed is written: a mailbox that did not change costs reads.
-  // The ids are looked up in place, not copied.
-  std::unordered_map<std::string_view, int> numberOf;
-  numberOf.reserve(present.size());
-  for (const auto& [number, uniqueId] : present) numberOf.emplace(uniqueId, number);
   TIdSqlTransaction transaction(*db_);
-  std::vector<std::pair<std::string, int>> changes;  // number 0: gone
-  {
-    TIdSqlStatement rows(*db_, "SELECT uidl, number, gone FROM messages");
-    while (rows.Step()) {
-      const std::string uniqueId = rows.Text(0);
-      const auto found = numberOf.find(uniqueId);
-      const int number = found == numberOf.end() ? 0 : found->second;
-      const bool gone = rows.Integer(2) != 0;
-      if (number != rows.Integer(1) || gone != (number == 0)) changes.emplace_back(uniqueId, number);
-    }
-  }
-  TIdSqlStatement mark(*db_, "UPDATE messages SET number = ?2, gone = (?2 = 0) WHERE uidl = ?1");
-  for (const auto& [uniqueId, number] : changes) {
-    mark.Bind(1, uniqueId).Bind(2, std::int64_t{number});
-    mark.Run();
-  }
+  db_->Execute(
+      "UPDATE messages SET number = listed.number, gone = 0 FROM temp.listed_ids AS listed"
+      " WHERE messages.uidl = listed.uidl AND (messages.number != listed.number OR messages.gone != 0)");
+  db_->Execute(
+      "UPDATE messages SET number = 0, gone = 1 WHERE (gone = 0 OR number != 0)"
+      " AND NOT EXISTS (SELECT 1 FROM temp.listed_ids AS listed WHERE listed.uidl = messages.uidl)");
   transaction.Commit();
+}
+
+void TIdStoreIndex::MarkPresent(const std::unordered_map<int, std::string>& present) {
+  Listed().Replace([&present](const TIdUniqueIdLine& add) {
+    for (const auto& [number, uniqueId] : present) add(number, uniqueId);
+  });
+  MarkPresent();
 }
 
 std::string RowHeaderOf(const std::string& header) {

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/IdListedIds.h"
 #include "store/IdSqlite.h"
 
 // One message the index knows.
@@ -72,8 +73,14 @@ public:
   // not listed before).
   void PutFile(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
                const std::string& rowHeader, const std::string& file, const std::string& maildir);
-  // The server's mailbox as listed now: these messages (number -> unique
-  // id) are there, every other one is gone.
+  // The unique ids of this session's listing (its UIDL answer), kept in a
+  // temporary table of this connection.
+  TIdListedIds& Listed();
+  // The server's mailbox as Listed() holds it now: those messages are there,
+  // numbered so, every other one is gone.
+  void MarkPresent();
+  // The same for a mailbox given in memory (number -> unique id), which
+  // Listed() then holds.
   void MarkPresent(const std::unordered_map<int, std::string>& present);
 
   // Groups the writes that follow into one transaction until Commit (or the
@@ -97,6 +104,7 @@ private:
   // Statements run once per message, kept prepared (declared after db_:
   // they go first).
   std::unique_ptr<TIdSqlStatement> putHeader_, find_, present_;
+  std::unique_ptr<TIdListedIds> listed_;
 };
 
 // The From, Subject and Date lines of a header, with their continuation

@@ -1,10 +1,13 @@
 #include "store/IdStoredFetch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "headers/IdClasses.h"
+#include "headers/IdException.h"
 #include "pop3/IdPOP3UIDL.h"
 #include "store/IdMailStore.h"
 #include "store/IdStoredListing.h"
@@ -63,17 +66,33 @@ std::string CaptureMessage(TIdPOP3& pop3, TIdMailStore& store, const TIdMaildir&
   return maildir.Dir() + "/cur/" + name;
 }
 
+// The size the server lists message number with now; -1 when it does not
+// say (LIST refused, or no number).
+int SizeListedNow(TIdPOP3& pop3, int number) {
+  try {
+    return pop3.MessageSize(number);
+  } catch (const EIdProtocolReplyError&) {
+    return -1;
+  }
+}
+
+// "RETR number" into the store's own Maildir; a refusal raises
+// EIdProtocolReplyError.
+std::string Fetch(TIdPOP3& pop3, TIdMailStore& store, const std::string& id, int number, int size) {
+  pop3.SendCommand("RETR " + std::to_string(number), TIdPOP3::kReplyOK);
+  return CaptureMessage(pop3, store, store.Maildir(), std::string(), id, number, size);
+}
+
 // Whether the store has a copy of the message with this id and size.
 bool Holds(TIdMailStore& store, const std::string& id, int size) {
   const std::optional<TIdStoredMessage> stored = store.Index().Find(id);
   return stored && stored->Size == size && !store.MessageFile(*stored).empty();
 }
 
-// A message to fetch; its id is the UIDL answer's (kept by the caller), so
-// the list of a whole mailbox costs a few bytes a message.
+// A message to fetch; its id is looked up in the store's listed ids when its
+// answer is read, so the list of a whole mailbox costs 8 bytes a message.
 struct TWanted {
   int Number;
-  const std::string* Id;
   int Size;
 };
 
@@ -118,7 +137,10 @@ private:
   }
   void ReadOne(const TWanted& message, TIdSyncCounts& counts) {
     const bool ok = pop3_.ExpectReply(TIdReplyCodes{}) == TIdPOP3::kReplyOK;
-    if (ok) CaptureMessage(pop3_, store_, maildir_, options_.Maildir, *message.Id, message.Number, message.Size);
+    if (ok) {
+      const std::string id = store_.Index().Listed().IdOf(message.Number);
+      CaptureMessage(pop3_, store_, maildir_, options_.Maildir, id, message.Number, message.Size);
+    }
     bytesInFlight_ -= inFlight_.front();
     inFlight_.pop_front();
     ++(ok ? counts.Fetched : counts.Refused);
@@ -145,34 +167,40 @@ std::string StoredCopy(TIdPOP3& pop3, TIdMailStore& store, int number) {
   const std::string id = UniqueIdOf(pop3, number);
   if (id.empty()) return {};
   if (const std::optional<TIdStoredMessage> stored = store.Index().Find(id)) {
-    std::string path = store.MessageFile(*stored);
-    if (!path.empty()) return path;
+    const std::string path = store.MessageFile(*stored);
+    if (!path.empty()) {
+      const int size = SizeListedNow(pop3, number);
+      if (size < 0 || size == stored->Size) return path;
+      // The server's message with this id is not the one stored: the new
+      // one replaces it (a copy in the user's own Maildir is left there).
+      const std::string fetched = Fetch(pop3, store, id, number, size);
+      if (stored->Maildir.empty()) unlink(path.c_str());
+      return fetched;
+    }
   }
-  const int size = pop3.MessageSize(number);
-  pop3.SendCommand("RETR " + std::to_string(number), TIdPOP3::kReplyOK);
-  return CaptureMessage(pop3, store, store.Maildir(), std::string(), id, number, size);
+  return Fetch(pop3, store, id, number, pop3.MessageSize(number));
 }
 
 TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TIdSyncOptions& options) {
   TIdSyncCounts counts;
-  const TIdMailboxIds mailbox = ReadMailboxIds(pop3, count);
-  if (!mailbox.Ids) {
+  const TIdMailboxIds mailbox = ReadMailboxIds(pop3, store, count);
+  if (!mailbox.UniqueIds) {
     counts.WithoutId = std::max(count, 0);
     return counts;
   }
   MarkPresent(store, mailbox);
   std::vector<TWanted> wanted;
   for (int number = 1; number <= count; ++number) {
-    const auto id = mailbox.Ids->find(number);
-    if (id == mailbox.Ids->end()) {
+    const std::string id = store.Index().Listed().IdOf(number);
+    if (id.empty()) {
       ++counts.WithoutId;
       continue;
     }
     const int size = mailbox.Sizes.Size(number);
-    if (Holds(store, id->second, size))
+    if (Holds(store, id, size))
       ++counts.Stored;
     else
-      wanted.push_back({number, &id->second, size});
+      wanted.push_back({number, size});
   }
   TSyncFetcher(pop3, store, options, std::move(wanted)).Run(counts);
   return counts;

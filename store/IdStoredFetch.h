@@ -13,11 +13,15 @@
 class TIdMailStore;
 class TIdMaildir;
 
-// The path of message number's stored copy. "UIDL number" names it; a copy
-// the index knows is used as it is (no RETR), else "LIST number" and
-// "RETR number" store it first. Empty when the message has no usable unique
-// id (the server refused UIDL): nothing is stored, the caller fetches it
-// itself. A refused RETR raises EIdProtocolReplyError.
+// The path of message number's stored copy. "UIDL number" names it and
+// "LIST number" gives its size now: a copy the index knows with that size
+// (or when LIST is refused) is used as it is, no RETR. Else "RETR number"
+// stores it first; a stored copy of another size is replaced (its file in
+// the store's own Maildir removed), as the server's message with that id is
+// not the one stored. Empty when the message has no usable unique id (the
+// server refused UIDL): nothing is stored, the caller fetches it itself. A
+// refused RETR raises EIdProtocolReplyError, as does a refused LIST when
+// nothing is stored.
 std::string StoredCopy(TIdPOP3& pop3, TIdMailStore& store, int number);
 
 struct TIdSyncCounts {

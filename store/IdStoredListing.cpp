@@ -22,9 +22,8 @@ constexpr int kStoredRowsPerRead = 512;
 // message order.
 class TStoredRows {
 public:
-  TStoredRows(TIdMailStore& store, const TIdUniqueIds& ids, const TIdListedSizes& sizes, int count,
-              const TIdStoredListingRow& onRow)
-      : store_(store), ids_(ids), sizes_(sizes), onRow_(onRow) {
+  TStoredRows(TIdMailStore& store, const TIdListedSizes& sizes, int count, const TIdStoredListingRow& onRow)
+      : store_(store), ids_(store.Index().Listed()), sizes_(sizes), onRow_(onRow) {
     FindKnown(count);
   }
 
@@ -38,8 +37,7 @@ public:
   // Every stored row before number, then the fetched row.
   void Fetched(const TIdListedMessage& row) {
     StoredUpTo(row.Number - 1);
-    const auto id = ids_.find(row.Number);
-    onRow_(row, id == ids_.end() ? std::string() : id->second);
+    onRow_(row, ids_.IdOf(row.Number));
     ++counts_.Fetched;
     next_ = row.Number + 1;
     Record(row);
@@ -55,7 +53,7 @@ public:
       } catch (const std::exception& e) {
         row.Error = e.what();
       }
-      onRow_(row, ids_.at(next_));
+      onRow_(row, ids_.IdOf(next_));
       ++counts_.FromStore;
     }
   }
@@ -69,9 +67,8 @@ private:
   // Whether stored is the message the server numbers so now: the same id
   // and size.
   bool Matches(const TIdStoredMessage& stored, int number) const {
-    const auto id = ids_.find(number);
     const int size = sizes_.Size(number);
-    return id != ids_.end() && size >= 0 && stored.Size == size && stored.UniqueId == id->second;
+    return size >= 0 && stored.Size == size && stored.UniqueId == ids_.IdOf(number);
   }
   void FindKnown(int count) {
     known_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
@@ -92,22 +89,23 @@ private:
     while (readAt_ < read_.size() && read_[readAt_].Number < number) ++readAt_;
     if (readAt_ < read_.size() && read_[readAt_].Number == number && Matches(read_[readAt_], number))
       return &read_[readAt_];
-    found_ = store_.Index().Find(ids_.at(number));
+    found_ = store_.Index().Find(ids_.IdOf(number));
     return found_ && Matches(*found_, number) ? &*found_ : nullptr;
   }
   void Record(const TIdListedMessage& row) {
-    const auto id = ids_.find(row.Number);
-    if (!row.Error.empty() || row.Size < 0 || id == ids_.end()) return;
+    if (!row.Error.empty() || row.Size < 0) return;
+    const std::string id = ids_.IdOf(row.Number);
+    if (id.empty()) return;
     if (!batch_) batch_ = std::make_unique<TIdStoreIndex::Batch>(store_.Index());
     const std::string header = row.Header.RawHeaders.Text();
-    store_.Index().PutHeader(id->second, row.Size, row.Number, header, RowHeaderOf(header));
+    store_.Index().PutHeader(id, row.Size, row.Number, header, RowHeaderOf(header));
     if (++inBatch_ % kRowsPerBatch != 0) return;
     batch_->Commit();
     batch_.reset();
   }
 
   TIdMailStore& store_;
-  const TIdUniqueIds& ids_;
+  TIdListedIds& ids_;
   const TIdListedSizes& sizes_;
   const TIdStoredListingRow& onRow_;
   // By number (0 unused): whether the index has the message, id and size.
@@ -125,12 +123,12 @@ private:
 
 }  // namespace
 
-TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count) {
+TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count, const TIdUniqueIdLine& onLine) {
   const bool pipelined = pop3.HasCapability("PIPELINING");
   pop3.WriteLines(pipelined ? std::vector<std::string>{"UIDL", "LIST"} : std::vector<std::string>{"UIDL"});
   TIdMailboxIds answers;
   try {
-    answers.Ids = ReadUIDLAnswer(pop3, count);
+    answers.UniqueIds = ReadUIDLLines(pop3, count, onLine);
     if (!pipelined) pop3.WriteLine("LIST");
     answers.Sizes = ReadListAnswer(pop3, count);
   } catch (...) {
@@ -142,9 +140,16 @@ TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count) {
   return answers;
 }
 
+TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, TIdMailStore& store, int count) {
+  TIdMailboxIds answers;
+  store.Index().Listed().Replace(
+      [&](const TIdUniqueIdLine& add) { answers = ReadMailboxIds(pop3, count, add); });
+  return answers;
+}
+
 void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox) {
-  if (!mailbox.Ids || !mailbox.Sizes.Refusal.empty()) return;
-  store.Index().MarkPresent(*mailbox.Ids);
+  if (!mailbox.UniqueIds || !mailbox.Sizes.Refusal.empty()) return;
+  store.Index().MarkPresent();
 }
 
 TIdListedMessage StoredRow(int number, const TIdStoredMessage& stored, TIdMessage& header) {
@@ -165,10 +170,10 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
 
 TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
                                      const TIdStoredListingRow& onRow) {
-  const TIdMailboxIds answers = ReadMailboxIds(pop3, count);
+  const TIdMailboxIds answers = ReadMailboxIds(pop3, store, count);
   TIdListingOptions options;
   options.KnownSizes = &answers.Sizes;
-  if (!answers.Ids) {
+  if (!answers.UniqueIds) {
     TIdStoredListingCounts counts;
     ListMailbox(pop3, message, count, options, [&](const TIdListedMessage& row) {
       ++counts.Fetched;
@@ -177,7 +182,7 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     return counts;
   }
   MarkPresent(store, answers);
-  TStoredRows rows(store, *answers.Ids, answers.Sizes, count, onRow);
+  TStoredRows rows(store, answers.Sizes, count, onRow);
   options.Numbers = rows.ToFetch();
   try {
     ListMailbox(pop3, message, count, options, [&rows](const TIdListedMessage& row) { rows.Fetched(row); });

@@ -11,7 +11,6 @@
 // fetched by TOP each time. Rows come in message order, as ListMailbox gives
 // them, with the same failures.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "pop3/IdPOP3Listing.h"
@@ -24,17 +23,22 @@ struct TIdStoredMessage;
 // message's entry during the listing (a second listing shows it again).
 inline constexpr const char* kStoredRowChanged = "The stored header changed during the listing; list again";
 
-// The answers to UIDL and LIST for messages 1 to count.
+// The answers to UIDL and LIST for messages 1 to count. UIDL's lines go
+// where the caller says, a line at a time (for a store: its index's
+// Listed()), so the answer is never held whole here.
 struct TIdMailboxIds {
-  std::optional<TIdUniqueIds> Ids;  // none: the server refused UIDL
+  bool UniqueIds = false;  // false: the server refused UIDL
   TIdListedSizes Sizes;
 };
 
 // Sends "UIDL" and "LIST" (in one write when the server allows pipelining)
-// and reads both answers.
-TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count);
-// Records which messages are on the server now (the others are gone); only
-// when LIST answered, so that a refusal marks nothing gone.
+// and reads both answers, UIDL's usable lines to onLine (ReadUIDLLines).
+TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, int count, const TIdUniqueIdLine& onLine);
+// The same with UIDL's answer into store's Listed() ids.
+TIdMailboxIds ReadMailboxIds(TIdPOP3& pop3, TIdMailStore& store, int count);
+// Records which messages are on the server now, as the store's Listed() ids
+// say (the others are gone); only when UIDL and LIST answered, so that a
+// refusal marks nothing gone.
 void MarkPresent(TIdMailStore& store, const TIdMailboxIds& mailbox);
 
 // What a listing took from where.

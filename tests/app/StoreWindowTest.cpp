@@ -236,6 +236,26 @@ TEST_F(StoreWindowTest, ARenumberedMailboxKeepsEachRowOnItsOwnMessage) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// Connected, the server lists a stored message's id with another size: it
+// is another message now, fetched again to replace the stored copy, which
+// then opens without the server.
+TEST_F(StoreWindowTest, AStoredCopyOfAnotherSizeThanTheServerListsIsFetchedAgain) {
+  ScriptedPop3Server server;
+  Seed(server, {{"a", true}}, {"a"});
+  const std::vector<std::string> edited = Mail("a, edited");
+  const std::string size = std::to_string(Joined(edited).size());
+  server.AddSession(script::Join({script::Login(), script::Stat(1),
+                                  {Expect("UIDL"), Say("+OK\r\n1 a\r\n.\r\n"), Expect("LIST"),
+                                   Say("+OK\r\n1 " + size + "\r\n.\r\n"), Expect("UIDL 1"), Say("+OK 1 a\r\n"),
+                                   Expect("LIST 1"), Say("+OK 1 " + size + "\r\n")},
+                                  script::Retr(1, edited)}));
+  Restart(server);
+  Connect(server);
+  EXPECT_EQ(View(0), "text of a, edited");
+  EXPECT_EQ(View(0), "text of a, edited") << "the new copy, read without the server";
+  EXPECT_EQ(Finish(server), "");
+}
+
 // 更新 fills the grid from the store as 收信 fills the list: only the header
 // of the message the store lacks is asked for, and each row is the message
 // the server numbers so now.

@@ -41,8 +41,10 @@ TEST_F(CliStoreTest, AMessageReadOnceIsReadFromTheStoreAndOffline) {
   ScriptedPop3Server server({Session({Expect(uidl1), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"),
                                       Say("+OK 1 " + Size(kMessage1) + "\r\n"), Expect("RETR 1"),
                                       Say("+OK\r\n" + kMessage1 + ".\r\n")}),
-                             Session({Expect(uidl1), Say("+OK 1 uid-1\r\n")}),
-                             Session({Expect(uidl1), Say("+OK 1 uid-1\r\n")})});
+                             Session({Expect(uidl1), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"),
+                                      Say("+OK 1 " + Size(kMessage1) + "\r\n")}),
+                             Session({Expect(uidl1), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"),
+                                      Say("+OK 1 " + Size(kMessage1) + "\r\n")})});
   const TCliResult first = RunCli(WithStore(server.Port(), {"show", "1"}));
   ASSERT_EQ(0, first.Status) << first.Err;
   EXPECT_NE(std::string::npos, first.Out.find("Hello from the first."));

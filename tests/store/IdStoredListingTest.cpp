@@ -80,6 +80,23 @@ protected:
          Say(Header("a") + Header("b") + Header("c"))}));
     return List(first, 3);
   }
+  // What StoredCopy asks to read message number whole: its id, its size
+  // (listed: LIST's answer), the message.
+  static Pop3Script ReadWhole(int number, const std::string& id, const std::string& listed,
+                              const std::string& subject) {
+    const std::string n = std::to_string(number);
+    return {Expect("UIDL " + n), Say("+OK " + n + " " + id + "\r\n"), Expect("LIST " + n), Say(listed),
+            Expect("RETR " + n), Say("+OK\r\n" + Message(subject) + ".\r\n")};
+  }
+  // StoredCopy of message 1 in a session of script.
+  std::string ReadOnce(const Pop3Script& script) {
+    ScriptedPop3Server server(Session("-ERR\r\n", script));
+    Open(server);
+    const std::string path = StoredCopy(pop3, store, 1);
+    pop3.CloseSession();
+    EXPECT_EQ("", server.Finish());
+    return path;
+  }
   std::vector<std::string> Files(const char* sub) const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(store.Maildir().Dir() + sub)) names.push_back(entry.path());
@@ -276,13 +293,44 @@ TEST_F(StoredListing, AStoredCopyIsReadWithoutRetrAndACutRetrLeavesNothing) {
   EXPECT_EQ(std::vector<std::string>{path}, Files("/cur"));
   EXPECT_EQ("From: a@example.org\r\nSubject: one\r\n\r\nBody of one\r\n.dot line\r\n", ReadWholeFile(path));
 
-  ScriptedPop3Server again(Session("-ERR\r\n", {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n")}));
+  ScriptedPop3Server again(
+      Session("-ERR\r\n", {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"), Say("+OK 1 90\r\n")}));
   Open(again);
   EXPECT_EQ(path, StoredCopy(pop3, store, 1));
   pop3.CloseSession();
   EXPECT_EQ("", again.Finish());
   // The header came with the message: a listing needs no TOP for it.
   EXPECT_EQ("From: a@example.org\r\nSubject: one\r\n", store.Index().Header("uid-1"));
+}
+
+// Reading a stored message asks the server for its size now: the size it was
+// stored with, or no answer, reads the stored copy; another size means
+// another message under that id, which is fetched and replaces the copy.
+TEST_F(StoredListing, AStoredCopyOfAnotherSizeThanListedNowIsFetchedAgain) {
+  const std::string stored = ReadOnce(ReadWhole(1, "uid-1", "+OK 1 90\r\n", "one"));
+  ASSERT_FALSE(stored.empty());
+  struct Case {
+    const char* name;
+    std::string listed;  // the answer to "LIST 1"
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"the size it was stored with", "+OK 1 90\r\n", false},
+      {"LIST refused", "-ERR not now\r\n", false},
+      {"another size", "+OK 1 95\r\n", true},  // last: it replaces the copy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = ReadOnce(c.fetched ? ReadWhole(1, "uid-1", c.listed, "two")
+                                                : Pop3Script{Expect("UIDL 1"), Say("+OK 1 uid-1\r\n"),
+                                                             Expect("LIST 1"), Say(c.listed)});
+    const std::string subject = c.fetched ? "two" : "one";
+    EXPECT_EQ("From: a@example.org\r\nSubject: " + subject + "\r\n\r\nBody of " + subject + "\r\n.dot line\r\n",
+              ReadWholeFile(path));
+    EXPECT_EQ(c.fetched, path != stored);
+    EXPECT_EQ(std::vector<std::string>{path}, Files("/cur")) << "the replaced copy is gone";
+    EXPECT_EQ(c.fetched ? 95 : 90, store.Index().Find("uid-1")->Size);
+  }
 }
 
 TEST_F(StoredListing, SyncFetchesWhatIsMissingOnceAndPipelinesWithinTheWindow) {
