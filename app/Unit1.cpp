@@ -362,14 +362,13 @@ QString TForm1::ShownSubject() const {
 
 void TForm1::ShowWhoseViews() {
   const QTreeWidgetItem* selected = SelectedRow();
-  const auto mark = [](QWidget& view, const TRowTie& tie, bool other) {
+  const auto mark = [](QWidget& view, const TRowTie& tie, bool other, bool usable = true) {
     view.setToolTip(other ? kOtherRowTip.arg(tie.Caption()) : QString());
-    view.setEnabled(!other);
+    view.setEnabled(!other && usable);
   };
   const bool otherText = viewTie_.ShowsOtherThan(selected);
   mark(*RichEdit1, viewTie_, otherText);
-  mark(*ListView2, viewTie_, otherText);
-  if (runner_.Busy()) ListView2->setEnabled(false);  // a command control: the running command has it
+  mark(*ListView2, viewTie_, otherText, !runner_.Busy());  // a command control: a running command keeps it
   const bool otherFields = fieldsTie_.ShowsOtherThan(selected);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) mark(*edit, fieldsTie_, otherFields);
   const bool oldGrid = gridSession_ != 0 && gridSession_ != sessionNumber_;
