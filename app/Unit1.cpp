@@ -379,11 +379,15 @@ void TForm1::ShowWhoseViews() {
 void TForm1::FollowSelectionWithViews() {
   ShowWhoseViews();
   if (runner_.Busy()) return;  // the status line tells of the command
-  const QTreeWidgetItem* selected = SelectedRow();
-  if (viewTie_.ShowsOtherThan(selected) || fieldsTie_.ShowsOtherThan(selected))
+  if (ShowsOtherRows())
     SetStatus(kOtherRowNote.toStdString());
   else if (StatusLabel->text() == kOtherRowNote)
     StatusLabel->clear();
+}
+
+bool TForm1::ShowsOtherRows() const {
+  const QTreeWidgetItem* selected = SelectedRow();
+  return viewTie_.ShowsOtherThan(selected) || fieldsTie_.ShowsOtherThan(selected);
 }
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }

@@ -60,6 +60,7 @@ TEST_F(ShownRowTest, TheViewAndTheFieldsAreCurrentOnlyUnderTheirRow) {
   form->Button5->click();
   ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(Current(), "text:off attachments:off fields:off grid:on") << "after a command ends";
+  EXPECT_EQ(form->StatusLabel->text().toStdString(), TForm1::kOtherRowNote.toStdString()) << "after a command ends";
 
   SelectMessage(-1);
   EXPECT_EQ(Current(), "text:off attachments:off fields:off grid:on");
