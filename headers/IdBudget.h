@@ -119,4 +119,10 @@ inline constexpr int kMaxListedSizes = 1 << 20;
 // A size text that is no usable size is named in the row's error up to this
 // many bytes (then "..."); the whole row error is cut at kMaxRowErrorBytes.
 inline constexpr std::size_t kMaxShownSizeBytes = 24;
+// The answer to TOP n 0 (a header) is read up to twice the message's LIST
+// size and this many bytes more (room for line ends a server counted as
+// one byte, and for dot-stuffing); one that goes on fails the listing and
+// the connection is closed. A message whose size is not known is read to
+// its end.
+inline constexpr std::int64_t kTopAnswerSlackBytes = 65536;
 inline constexpr std::size_t kMaxRowErrorBytes = 512;

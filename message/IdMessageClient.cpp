@@ -6,6 +6,8 @@
 
 #include "coders/IdMessageCoder.h"
 #include "headers/IdBudget.h"
+#include "headers/IdException.h"
+#include "headers/IdResourceStrings.h"
 #include "message/IdBodyText.h"
 #include "message/IdHeaderBounds.h"
 #include "message/IdMessage.h"
@@ -60,8 +62,16 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
   return line;
 }
 
-std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
+std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator,
+                                                     std::int64_t mostBytes) {
   ReadWork work(*this);
+  std::int64_t bytesRead = 0;
+  const auto readPiece = [&](std::string& piece, std::size_t most) {
+    const bool ended = ReadLinePiece(piece, most);
+    bytesRead += static_cast<std::int64_t>(piece.size()) + (ended ? 2 : 0);
+    if (mostBytes >= 0 && bytesRead > mostBytes) throw EIdException(RSIdText::POP3TopBeyondSize);
+    return ended;
+  };
   bodyLinesAhead_.clear();
   firstBodyLineGoesOn_ = false;
   std::string line;
@@ -75,9 +85,10 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
       // A header line is kept up to a field's bound (the rest of a longer
       // one is dropped); the first body line, when the body starts without
       // its blank line, goes on whole.
-      const bool ended = ReadLinePiece(line, kMaxHeaderFieldBytes);
+      const bool ended = readPiece(line, kMaxHeaderFieldBytes);
       const auto dropRest = [&] {
-        if (!ended) SkipRestOfLine();
+        std::string skipped;
+        for (bool skippedAll = ended; !skippedAll;) skippedAll = readPiece(skipped, kContentPieceBytes);
       };
       if (ended && altTerminator.empty() && line == ".") break;
       if (ended && line == altTerminator) break;

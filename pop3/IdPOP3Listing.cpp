@@ -96,7 +96,7 @@ void ApplySize(const TIdListedSizes& sizes, TIdListedMessage& row, bool asked) {
 
 // The answer to TOP number 0. A refusal or fields that cannot be applied fail
 // the row; anything that leaves the answer unread passes on.
-TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
+TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number, int listedSize) {
   message.ClearMessage();
   TIdListedMessage row{number, -1, message, std::string()};
   if (pop3.ExpectReply(TIdReplyCodes{}) != TIdPOP3::kReplyOK) {
@@ -104,8 +104,10 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number) {
     return row;
   }
   // "." as the terminator: the blank line after the header does not stop
-  // the reading, so the whole answer is consumed.
-  pop3.ReadMessageHeaderLines(message, ".");
+  // the reading, so the whole answer is consumed; no more of it than the
+  // message itself can hold, when its size is known.
+  const std::int64_t mostBytes = listedSize < 0 ? -1 : std::int64_t{2} * listedSize + kTopAnswerSlackBytes;
+  pop3.ReadMessageHeaderLines(message, ".", mostBytes);
   try {
     message.ApplyListedHeaders();
   } catch (const std::exception& e) {
@@ -235,7 +237,7 @@ void ListMailbox(TIdPOP3& pop3, TIdMessage& message, int count, const TIdListing
     if (options.Sizes) CheckCount(known, count);
     for (std::size_t index = 0; index < numbers.Size(); ++index) {
       sender.TopUp();
-      TIdListedMessage row = ReadRow(pop3, message, numbers[index]);
+      TIdListedMessage row = ReadRow(pop3, message, numbers[index], known.Size(numbers[index]));
       sender.Answered();
       ApplySize(known, row, options.Sizes);
       onRow(row);

@@ -32,6 +32,12 @@ std::string ListAnswer(int count, int size = 100) {
 
 std::string Top(int number) { return "TOP " + std::to_string(number) + " 0"; }
 
+std::string Repeated(const std::string& text, std::int64_t times) {
+  std::string all;
+  for (std::int64_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // What a test keeps of a row.
 struct Row {
   int number;
@@ -289,6 +295,16 @@ TEST_F(Listing, SessionFailuresEndTheListingAndReconnectingWorks) {
       {"list longer than the count and its margin", "-ERR\r\n",
        {Expect("LIST"), Say(ListAnswer(3 + static_cast<int>(kListLinesMargin) + 1)), AwaitClose()},
        "LIST reply longer than the STAT count", 0},
+      // A header is no longer than its message: an answer to TOP n 0 that
+      // goes on past twice the listed size (and the slack) is no header.
+      {"TOP answer of lines past its message's size", "-ERR\r\n",
+       {Expect("LIST"), Say(ListAnswer(3)), Expect(Top(1)),
+        Say("+OK\r\nSubject: s\r\n" + Repeated("X-A: b\r\n", kTopAnswerSlackBytes / 8 + 100)), AwaitClose()},
+       "TOP reply longer than the message's LIST size", 0},
+      {"TOP answer of one line that never ends", "-ERR\r\n",
+       {Expect("LIST"), Say(ListAnswer(3)), Expect(Top(1)),
+        Say("+OK\r\nSubject: " + std::string(kMaxHeaderFieldBytes + kContentPieceBytes, 's')), AwaitClose()},
+       "TOP reply longer than the message's LIST size", 0},
       {"unrecognised answer", "-ERR\r\n",
        {Expect("LIST"), Say(ListAnswer(3)), Expect(Top(1)), Say("+NO such\r\n"), AwaitClose()},
        "Unrecognized POP3 Response Header:\n\"such\r\n\"", 0},
