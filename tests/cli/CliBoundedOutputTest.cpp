@@ -43,11 +43,12 @@ TEST_F(CliTest, JsonListWritesEachRowAsItComes) {
   const std::string subject(256 * 1024, 's');  // 10 MB of subjects in all
   Pop3Script commands{Expect("STAT"), Say("+OK " + std::to_string(kMessages) + " 1\r\n"), Expect("LIST")};
   std::string list = "+OK\r\n";
-  for (int n = 1; n <= kMessages; ++n) list += std::to_string(n) + " 100\r\n";
+  const std::string header = "Subject: " + subject + "\r\nFrom: a@example.org\r\n\r\n";
+  for (int n = 1; n <= kMessages; ++n) list += std::to_string(n) + " " + std::to_string(header.size() + 100) + "\r\n";
   commands.push_back(Say(list + ".\r\n"));
   for (int n = 1; n <= kMessages; ++n) {
     commands.push_back(Expect("TOP " + std::to_string(n) + " 0"));
-    commands.push_back(Say("+OK\r\nSubject: " + subject + "\r\nFrom: a@example.org\r\n\r\n.\r\n"));
+    commands.push_back(Say("+OK\r\n" + header + ".\r\n"));
   }
   ScriptedPop3Server server(LoggedInSession(commands));
   const std::string outPath = home.Path() + "/out.json";
