@@ -76,6 +76,10 @@ public:
   // The unique ids of this session's listing (its UIDL answer), kept in a
   // temporary table of this connection.
   TIdListedIds& Listed();
+  // The store's own Maildir files that committed writes of this index stopped
+  // naming (a size other than the one known, a copy fetched again), each
+  // handed over once; none while a transaction is open.
+  std::vector<std::string> TakeReleasedFiles();
   // The server's mailbox as Listed() holds it now: those messages are there,
   // numbered so, every other one is gone.
   void MarkPresent();
@@ -97,6 +101,7 @@ public:
 private:
   void CheckSchema();
   void CreateSchema();
+  void WatchReleasedFiles();
   // The statement of sql, prepared once for the index's life.
   TIdSqlStatement& Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql);
 

@@ -195,5 +195,7 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     throw;
   }
   rows.StoredUpTo(count);
-  return rows.Finish();
+  const TIdStoredListingCounts counts = rows.Finish();
+  store.RemoveReleasedFiles();
+  return counts;
 }
