@@ -165,6 +165,12 @@ std::vector<TIdStoredMessage> TIdStoreIndex::Present(int first, int last) {
   return present;
 }
 
+void TIdStoreIndex::ForEachPresentSize(int last, const std::function<void(int, std::int64_t)>& onMessage) {
+  TIdSqlStatement rows(*db_, "SELECT number, size FROM messages WHERE gone = 0 AND number BETWEEN 1 AND ?1");
+  rows.Bind(1, std::int64_t{last});
+  while (rows.Step()) onMessage(static_cast<int>(rows.Integer(0)), rows.Integer(1));
+}
+
 TIdSqlStatement& TIdStoreIndex::Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql) {
   if (!statement) statement = std::make_unique<TIdSqlStatement>(*db_, sql);
   return *statement;

@@ -61,6 +61,9 @@ public:
   // The messages on the server numbered first to last, by number (as the
   // last MarkPresent numbered them).
   std::vector<TIdStoredMessage> Present(int first, int last);
+  // The number and size of each message on the server numbered 1 to last,
+  // in no particular order (the callback must not write to the index).
+  void ForEachPresentSize(int last, const std::function<void(int number, std::int64_t size)>& onMessage);
   std::optional<TIdStoredMessage> Find(const std::string& uniqueId);
   // The header lines TOP n 0 gave for the message; empty when unknown.
   std::string Header(const std::string& uniqueId);
