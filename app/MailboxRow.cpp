@@ -45,6 +45,11 @@ QTreeWidgetItem* NewMailboxItem(const TIdListedMessage& listed, const TMailboxRo
   return item;
 }
 
+bool SameMessage(const TMailboxRow& a, const TMailboxRow& b) {
+  if (!a.UniqueId.empty() && !b.UniqueId.empty()) return a.UniqueId == b.UniqueId;
+  return a.Session != 0 && a.Number != 0 && a.Session == b.Session && a.Number == b.Number;
+}
+
 TMailboxRow MailboxRowOf(const QTreeWidgetItem& item) {
   TMailboxRow row;
   row.UniqueId = item.data(kSubjectColumn, kUniqueIdRole).toByteArray().toStdString();

@@ -28,6 +28,11 @@ struct TMailboxRow {
   int NumberIn(int current) const { return Session == current && current != 0 ? Number : 0; }
 };
 
+// Whether two rows stand for the same message: by the unique id when both
+// have one; else by the number, when both have it from the same session.
+// Two rows without either name no message in common.
+bool SameMessage(const TMailboxRow& a, const TMailboxRow& b);
+
 // The caption of a listed message: its subject (fields, RowFieldsOf of its
 // header); for a message that failed, what could be read of the subject,
 // then why it failed.

@@ -65,6 +65,9 @@ TForm1::TForm1(TUserDialogs& dialogs, QString applicationTitle, QWidget* parent)
 
 TForm1::~TForm1() {
   IdAntiFreeze1.OnProcessMessages = nullptr;
+  // The list empties itself as it goes, after this window's members have gone.
+  disconnect(ListView1, nullptr, this, nullptr);
+  disconnect(ListView1->model(), nullptr, this, nullptr);
   RemoveTempFiles();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -93,6 +96,11 @@ void TForm1::WireCommands() {
     return QString::fromStdString(FailureAdvice(failure, context));
   };
   connect(SettingsButton, &QToolButton::clicked, this, &TForm1::EditSettings);
+  connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::FollowSelectionWithViews);
+  // A listing empties the list before it fills it: the rows go without a
+  // change of selection being told.
+  connect(ListView1->model(), &QAbstractItemModel::modelReset, this, &TForm1::ShowWhoseViews);
+  connect(ListView1->model(), &QAbstractItemModel::rowsRemoved, this, &TForm1::ShowWhoseViews);
 }
 
 void TForm1::RunCommand(void (TForm1::*handler)()) {
@@ -172,6 +180,10 @@ void TForm1::ClearMailboxViews() {
   RichEdit1->clear();
   for (int row = 1; row < Grid1->RowCount(); ++row) Grid1->ClearRow(row);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
+  viewTie_.Untie();
+  fieldsTie_.Untie();
+  gridSession_ = 0;
+  ShowWhoseViews();
   RemoveUnusedTempFiles();
 }
 
@@ -231,6 +243,8 @@ void TForm1::Button4Click() {
     return;
   }
   FollowSelection(row);
+  viewTie_.Tie(*row, ShownSubject());
+  ShowWhoseViews();
   auto reader = std::make_shared<TTextPartReader>(IdMessage1);
   textPager_->Show([reader](TTextLinePiece& piece) { return reader->Next(piece); });
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i) {
@@ -246,6 +260,8 @@ void TForm1::Button4Click() {
 void TForm1::BeginView(int number) {
   ListView2->clear();  // its files go with the message they came from
   ReleaseMessage();
+  viewTie_.Untie();
+  ShowWhoseViews();
   RichEdit1->setPlainText(QStringLiteral("正在讀取第 %1 封郵件…").arg(number));
   RemoveUnusedTempFiles();
 }
@@ -260,6 +276,8 @@ void TForm1::Button5Click() {
   RequireConnection();
   Grid1->SetRowCount(kGridRows);
   for (int row = 0; row < Grid1->RowCount(); ++row) Grid1->ClearRow(row);
+  gridSession_ = sessionNumber_;  // whatever it shows from now on is this session's numbering
+  ShowWhoseViews();
   const int count = IdPOP31.CountMessages();
   Grid1->SetCell(1, 0, QStringLiteral("信件主題"));
   Grid1->SetCell(2, 0, QStringLiteral("寄件者"));
@@ -296,10 +314,14 @@ void TForm1::Button6Click() {
   QTreeWidgetItem* row = SelectedRowOrAsk();
   if (row == nullptr) return;
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) edit->clear();
+  fieldsTie_.Untie();
+  ShowWhoseViews();
   ReleaseMessage();
   RemoveUnusedTempFiles();
   if (!ReadRowMessage(*row)) return;
   FollowSelection(row);
+  fieldsTie_.Tie(*row, ShownSubject());
+  ShowWhoseViews();
   Edit1->setText(OutsideLine(SubjectText(IdMessage1)));
   Edit2->setText(OutsideLine(SenderText(IdMessage1)));
   Edit3->setText(QString::fromStdString(TimeOfDayText(IdMessage1.Date)));
@@ -323,10 +345,46 @@ std::string TForm1::Base64Decode(const std::string& text) {
 // --- Helpers ----------------------------------------------------------------
 
 QTreeWidgetItem* TForm1::SelectedRowOrAsk() {
-  const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-  if (!selected.isEmpty()) return selected.first();
+  if (QTreeWidgetItem* selected = SelectedRow()) return selected;
   ShowMessage(QStringLiteral("請先選擇一封郵件"));
   return nullptr;
+}
+
+QTreeWidgetItem* TForm1::SelectedRow() const {
+  const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.first();
+}
+
+QString TForm1::ShownSubject() const {
+  const QString subject = OutsideLine(SubjectText(IdMessage1));
+  return subject.isEmpty() ? QStringLiteral("（無主旨）") : subject;
+}
+
+void TForm1::ShowWhoseViews() {
+  const QTreeWidgetItem* selected = SelectedRow();
+  const auto mark = [](QWidget& view, const TRowTie& tie, bool other) {
+    view.setToolTip(other ? kOtherRowTip.arg(tie.Caption()) : QString());
+    view.setEnabled(!other);
+  };
+  const bool otherText = viewTie_.ShowsOtherThan(selected);
+  mark(*RichEdit1, viewTie_, otherText);
+  mark(*ListView2, viewTie_, otherText);
+  if (runner_.Busy()) ListView2->setEnabled(false);  // a command control: the running command has it
+  const bool otherFields = fieldsTie_.ShowsOtherThan(selected);
+  for (QLineEdit* edit : {Edit1, Edit2, Edit3}) mark(*edit, fieldsTie_, otherFields);
+  const bool oldGrid = gridSession_ != 0 && gridSession_ != sessionNumber_;
+  Grid1->setToolTip(oldGrid ? kOldGridTip : QString());
+  Grid1->setEnabled(!oldGrid);
+}
+
+void TForm1::FollowSelectionWithViews() {
+  ShowWhoseViews();
+  if (runner_.Busy()) return;  // the status line tells of the command
+  const QTreeWidgetItem* selected = SelectedRow();
+  if (viewTie_.ShowsOtherThan(selected) || fieldsTie_.ShowsOtherThan(selected))
+    SetStatus(kOtherRowNote.toStdString());
+  else if (StatusLabel->text() == kOtherRowNote)
+    StatusLabel->clear();
 }
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }
@@ -351,6 +409,9 @@ void TForm1::RemoveUnusedTempFiles() {
   std::set<std::string> inUse;
   for (int i = 0; i < IdMessage1.Parts.Count(); ++i)
     if (const auto* attachment = IdMessage1.Parts.ItemAs<TIdAttachment>(i)) inUse.insert(attachment->SavedFilePath);
+  // The text view opens each file of the message's texts only when the
+  // person scrolls to it.
+  for (const TShownText& text : ShownTexts(IdMessage1)) inUse.insert(text.FilePath);
   for (int i = 0; i < ListView2->count(); ++i)
     inUse.insert(ListView2->item(i)->data(kSavedFilePathRole).toByteArray().toStdString());
   for (const std::string& path : TempFiles())

@@ -42,6 +42,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/FailureAdvice.h"
+#include "app/RowTie.h"
 #include "app/ServerSettings.h"
 #include "app/StatusText.h"
 #include "coders/IdCoderMIME.h"
@@ -112,6 +113,16 @@ public:
   static inline const QString kListOutOfDate = QStringLiteral(
       "郵件清單是上次連線時讀取的，伺服器可能已重新編號，無法確定這一列是哪一封郵件。請按「收信」重新讀取郵件"
       "清單，再查閱。");
+
+  // What the window says of a view that shows another message than the
+  // selected row's (greyed): the status line when the selection moves, the
+  // view's tooltip (%1: the message's subject). The grid's tooltip when its
+  // numbers are an earlier session's.
+  static inline const QString kOtherRowNote = QStringLiteral(
+      "變灰的內容屬於另一封郵件，不是選取的這一封：選回它的那一列，或按「查閱內容」查閱選取的郵件。");
+  static inline const QString kOtherRowTip = QStringLiteral("這是「%1」的內容，不是選取的郵件");
+  static inline const QString kOldGridTip =
+      QStringLiteral("這是上一次連線時的郵件編號，伺服器可能已重新編號：請按「更新」重新讀取。");
 
   // Components.
   TIdPOP3 IdPOP31;
@@ -192,6 +203,18 @@ private:
   // The selected ListView1 item; nullptr when none is selected, after asking
   // the user to select a message first.
   QTreeWidgetItem* SelectedRowOrAsk();
+  // The selected ListView1 item; nullptr when none is.
+  QTreeWidgetItem* SelectedRow() const;
+  // The one rule for every view of a message: current only under its own
+  // row (the text and attachments, the edit boxes), the grid only in the
+  // session whose numbers it shows. Any other view is greyed, its tooltip
+  // says whose it is, and the attachment list offers nothing to save.
+  void ShowWhoseViews();
+  // The selection moved: the views follow it, and the status line says why
+  // some greyed.
+  void FollowSelectionWithViews();
+  // The subject of IdMessage1 as a view's tooltip names its message.
+  QString ShownSubject() const;
   // Lists the mailbox of count messages in ListView1, through the store when
   // there is one.
   void ListMailboxRows(int count);
@@ -234,7 +257,8 @@ private:
   void ShowAttachment(const TIdAttachment& attachment);
   // Removes the window's temporary files that nothing shows any more: those
   // of a replaced message and of a fetch that failed half-way. The current
-  // message's attachments and the one the attachment list offers stay.
+  // message's attachments and text files, and those the attachment list
+  // offers, stay.
   void RemoveUnusedTempFiles();
 
   TUserDialogs& dialogs_;
@@ -254,6 +278,9 @@ private:
   // rows the list showed at start-up: the mailbox the lists show.
   std::optional<TServerSettings> session_;
   bool stoppedDownload_ = false;  // Esc came during a download
+  TRowTie viewTie_;    // whose message RichEdit1 and ListView2 show
+  TRowTie fieldsTie_;  // whose fields Edit1 to Edit3 show
+  int gridSession_ = 0;  // the session whose numbers Grid1 shows; 0: none
   QWidget* focusAfterCommand_ = nullptr;
   // The download in progress: its size from the list (0: unknown), the bytes
   // reading has taken so far and those of its earlier pieces of read work.

@@ -39,6 +39,7 @@ void TForm1::AfterCommand(bool completed, std::optional<TCommandEnd> end) {
       StatusLabel->clear();
   }
   ShowConnectionState();
+  ShowWhoseViews();  // the command controls are enabled again: the attachment list too?
   // Once the command controls are enabled again, which they were not when
   // the command chose where the focus goes next.
   if (focusAfterCommand_) focusAfterCommand_->setFocus();

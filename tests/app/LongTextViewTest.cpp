@@ -10,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "app/TextPager.h"
+#include "app/common/MessageDisplay.h"
 
 using namespace pop3script;
 
@@ -35,17 +36,26 @@ protected:
     QScrollBar* bar = form->RichEdit1->verticalScrollBar();
     for (int tries = 0; tries < 100 && bar->value() != bar->maximum(); ++tries) bar->setValue(bar->maximum());
   }
+  // The login, listing and RETR of message, alone in the mailbox; more
+  // steps (another RETR) after them.
+  static Pop3Script OneMessage(const std::vector<std::string>& message, const Pop3Script& more = {}) {
+    return script::Join({script::Login(), script::Stat(1), script::ListAll({std::to_string(Joined(message).size())}),
+                         script::Top(1, {message.front()}), script::Retr(1, message), more});
+  }
+  // Connects, lists and views the one message.
+  void View(ScriptedPop3Server& server) {
+    Connect(server);
+    form->Button2->click();
+    SelectMessage(0);
+    form->Button4->click();
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  }
 };
 
 TEST_F(LongTextViewTest, TheTextComesAPageAtATimeAndWholeInTheEnd) {
   const std::vector<std::string> message = LongTextMessage();
-  ScriptedPop3Server server(script::Join({script::Login(), script::Stat(1), script::ListAll({std::to_string(Joined(message).size())}),
-                                          script::Top(1, {"Subject: long"}), script::Retr(1, message)}));
-  Connect(server);
-  form->Button2->click();
-  SelectMessage(0);
-  form->Button4->click();
-  ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  ScriptedPop3Server server(OneMessage(message));
+  View(server);
 
   const QString firstPage = form->RichEdit1->toPlainText();
   EXPECT_TRUE(firstPage.startsWith(QStringLiteral("line 1 of the long text\n")));
@@ -57,18 +67,38 @@ TEST_F(LongTextViewTest, TheTextComesAPageAtATimeAndWholeInTheEnd) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// Two texts each too long to be held as lines (each in a file of its own):
+// the view starts reading the second file only when the person scrolls to
+// it, so it must still be there then.
+TEST_F(LongTextViewTest, TheSecondOfTwoLongTextsIsStillThereWhenScrolledTo) {
+  constexpr int kLinesEach = 20000;  // over the lines a text may keep in memory, over a page
+  std::vector<std::string> message = {"Subject: two texts", "MIME-Version: 1.0",
+                                      "Content-Type: multipart/mixed; boundary=\"XYZ\"", ""};
+  QStringList shown;
+  for (const char* which : {"first", "second"}) {
+    message.insert(message.end(), {"--XYZ", "Content-Type: text/plain; charset=utf-8", ""});
+    for (int i = 1; i <= kLinesEach; ++i) message.push_back(std::string(which) + " text, line " + std::to_string(i));
+    if (!shown.isEmpty()) shown << QString::fromUtf8(kPartSeparator.data(), static_cast<int>(kPartSeparator.size()));
+    for (int i = 1; i <= kLinesEach; ++i) shown << QStringLiteral("%1 text, line %2").arg(QLatin1String(which)).arg(i);
+  }
+  message.push_back("--XYZ--");
+  ScriptedPop3Server server(OneMessage(message));
+  View(server);
+  ASSERT_FALSE(form->RichEdit1->toPlainText().contains(QStringLiteral("second text"))) << "a page, not the whole";
+
+  for (int pages = 0; pages < 10; ++pages) ScrollToTheEnd();
+  const QString text = form->RichEdit1->toPlainText();
+  EXPECT_TRUE(text == shown.join(QLatin1Char('\n'))) << "ends with: " << text.right(120).toStdString();
+  EXPECT_EQ(Finish(server), "");
+}
+
 // The fields command reads the message again into the same message object:
 // the view keeps its first page and says the rest was not loaded; scrolling
 // then reads nothing of the message that went.
 TEST_F(LongTextViewTest, AReusedMessageEndsTheViewWithANote) {
   const std::vector<std::string> message = LongTextMessage();
-  ScriptedPop3Server server(script::Join({script::Login(), script::Stat(1), script::ListAll({std::to_string(Joined(message).size())}),
-                                          script::Top(1, {"Subject: long"}), script::Retr(1, message),
-                                          script::Retr(1, message)}));
-  Connect(server);
-  form->Button2->click();
-  SelectMessage(0);
-  form->Button4->click();
+  ScriptedPop3Server server(OneMessage(message, script::Retr(1, message)));
+  View(server);
   const QString firstPage = form->RichEdit1->toPlainText();
   form->Button6->click();
   ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();

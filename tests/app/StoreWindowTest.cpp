@@ -236,6 +236,30 @@ TEST_F(StoreWindowTest, ARenumberedMailboxKeepsEachRowOnItsOwnMessage) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// The view belongs to its message, wherever the listing puts its row: "a"
+// viewed offline from the store, then another client deleted it and 收信
+// put "b" in the first row and "a" after it, gone. The text is current under
+// "a"'s row and greyed under "b"'s.
+TEST_F(StoreWindowTest, TheViewFollowsItsMessageToItsNewRow) {
+  ScriptedPop3Server server;
+  Seed(server, {{"a", true}, {"b", true}}, {"a", "b"});
+  server.AddSession(script::Join({script::Login(), script::Stat(1), UidlAndList({{1, "b"}})}));
+  Restart(server);
+  ASSERT_EQ(View(0), "text of a");
+  Connect(server);
+  form->Button2->click();
+  ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
+  ASSERT_EQ(Subjects(), Row({"b", "a" + kGone}));
+  SelectMessage(1);
+  EXPECT_TRUE(form->RichEdit1->isEnabled());
+  EXPECT_TRUE(form->ListView2->isEnabled());
+  SelectMessage(0);
+  EXPECT_FALSE(form->RichEdit1->isEnabled());
+  EXPECT_FALSE(form->ListView2->isEnabled());
+  EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("text of a"));
+  EXPECT_EQ(Finish(server), "");
+}
+
 // Connected, the server lists a stored message's id with another size: it
 // is another message now, fetched again to replace the stored copy, which
 // then opens without the server.
