@@ -362,14 +362,13 @@ QString TForm1::ShownSubject() const {
 
 void TForm1::ShowWhoseViews() {
   const QTreeWidgetItem* selected = SelectedRow();
-  const auto mark = [](QWidget& view, const TRowTie& tie, bool other) {
+  const auto mark = [](QWidget& view, const TRowTie& tie, bool other, bool usable = true) {
     view.setToolTip(other ? kOtherRowTip.arg(tie.Caption()) : QString());
-    view.setEnabled(!other);
+    view.setEnabled(!other && usable);
   };
   const bool otherText = viewTie_.ShowsOtherThan(selected);
   mark(*RichEdit1, viewTie_, otherText);
-  mark(*ListView2, viewTie_, otherText);
-  if (runner_.Busy()) ListView2->setEnabled(false);  // a command control: the running command has it
+  mark(*ListView2, viewTie_, otherText, !runner_.Busy());  // a command control: a running command keeps it
   const bool otherFields = fieldsTie_.ShowsOtherThan(selected);
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) mark(*edit, fieldsTie_, otherFields);
   const bool oldGrid = gridSession_ != 0 && gridSession_ != sessionNumber_;
@@ -380,11 +379,15 @@ void TForm1::ShowWhoseViews() {
 void TForm1::FollowSelectionWithViews() {
   ShowWhoseViews();
   if (runner_.Busy()) return;  // the status line tells of the command
-  const QTreeWidgetItem* selected = SelectedRow();
-  if (viewTie_.ShowsOtherThan(selected) || fieldsTie_.ShowsOtherThan(selected))
+  if (ShowsOtherRows())
     SetStatus(kOtherRowNote.toStdString());
   else if (StatusLabel->text() == kOtherRowNote)
     StatusLabel->clear();
+}
+
+bool TForm1::ShowsOtherRows() const {
+  const QTreeWidgetItem* selected = SelectedRow();
+  return viewTie_.ShowsOtherThan(selected) || fieldsTie_.ShowsOtherThan(selected);
 }
 
 void TForm1::ShowMessage(const QString& text) { dialogs_.ShowMessage(this, runner_.Title(), text); }

@@ -213,6 +213,9 @@ private:
   // The selection moved: the views follow it, and the status line says why
   // some greyed.
   void FollowSelectionWithViews();
+  // Whether the text view or the edit boxes show another message than the
+  // selected row's.
+  bool ShowsOtherRows() const;
   // The subject of IdMessage1 as a view's tooltip names its message.
   QString ShownSubject() const;
   // Lists the mailbox of count messages in ListView1, through the store when

@@ -40,6 +40,9 @@ void TForm1::AfterCommand(bool completed, std::optional<TCommandEnd> end) {
   }
   ShowConnectionState();
   ShowWhoseViews();  // the command controls are enabled again: the attachment list too?
+  // A command that leaves views greyed (a listing replaced the rows, another
+  // row was read) and has nothing else to say says why.
+  if (StatusLabel->text().isEmpty() && ShowsOtherRows()) SetStatus(kOtherRowNote.toStdString());
   // Once the command controls are enabled again, which they were not when
   // the command chose where the focus goes next.
   if (focusAfterCommand_) focusAfterCommand_->setFocus();

@@ -17,6 +17,12 @@ inline constexpr std::size_t kMaxHeaderFieldBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxHeaderLines = 65536;
 
+// The addresses one address field (From, To, Cc, Reply-To) is split into.
+// An item costs some 70 bytes whatever its text, so a field of 1 MiB of
+// "a," would otherwise hold half a million of them; later addresses of the
+// field are not kept.
+inline constexpr std::size_t kMaxAddressesPerField = 16384;
+
 // --- the shape of a body ------------------------------------------------------
 
 // Parts one message is split into. The lines after the part that reaches

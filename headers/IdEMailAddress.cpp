@@ -335,6 +335,7 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
   bool inQuotes = false;
   int commentDepth = 0;
   while (pos > 0) {
+    if (Full()) return;  // the rest of the field costs nothing
     const char found = value[static_cast<std::size_t>(pos - 1)];
     const std::string_view head = value.substr(0, static_cast<std::size_t>(pos - 1));
     value.remove_prefix(static_cast<std::size_t>(pos));
@@ -378,7 +379,7 @@ void TIdEMailAddressList::ParseAddresses(std::string_view text) {
     }
     pos = search.FindFirstOf(commentDepth > 0 ? "(\\)" : inQuotes ? "\"\\" : kListSpecials, value);
   }
-  if (!collected.HasText() && Trim(value).empty()) return;
+  if (Full() || (!collected.HasText() && Trim(value).empty())) return;
   AddParsed(TrimLeft(collected.Text() + std::string(value)), true);
 }
 

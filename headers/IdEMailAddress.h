@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "headers/IdBudget.h"
+
 // The letters, the digits and ! # $ % & ' * + - / = ? _ { } | ~ and the grave
 // accent. The full stop, blank, "@", quotes, backslash, comma and parentheses
 // are not atom characters.
@@ -78,10 +80,13 @@ public:
   // ("Friends:") is dropped; pieces whose item reads back empty or "<>" make
   // no item. An item SetText rejects ("@ Outside address") keeps what was
   // read of it when that holds an address, else makes no item; the items
-  // after it are read all the same. Never raises EIdEmailParseError.
+  // after it are read all the same. Never raises EIdEmailParseError. A
+  // field naming more than kMaxAddressesPerField addresses keeps the first
+  // that many (headers/IdBudget.h).
   void ParseAddresses(std::string_view text);
 
 private:
+  bool Full() const { return items_.size() >= kMaxAddressesPerField; }
   void AddParsed(const std::string& text, bool dropEmpty);
   std::vector<std::unique_ptr<TIdEMailAddressItem>> items_;
 };

@@ -63,6 +63,7 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
 std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
   bodyLinesAhead_.clear();
+  firstBodyLineGoesOn_ = false;
   std::string line;
   try {
     TIdHeaderBounds bounds;
@@ -71,26 +72,41 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
     // shows the fields the opened message shows.
     bool headerEnded = false;
     for (;;) {
-      line = ReadLineCutAt(kMaxHeaderFieldBytes);
-      if (altTerminator.empty() && line == ".") break;
-      if (line == altTerminator) break;
-      if (headerEnded) continue;
+      // A header line is kept up to a field's bound (the rest of a longer
+      // one is dropped); the first body line, when the body starts without
+      // its blank line, goes on whole.
+      const bool ended = ReadLinePiece(line, kMaxHeaderFieldBytes);
+      const auto dropRest = [&] {
+        if (!ended) SkipRestOfLine();
+      };
+      if (ended && altTerminator.empty() && line == ".") break;
+      if (ended && line == altTerminator) break;
+      if (headerEnded) {
+        dropRest();
+        continue;
+      }
       if (line.empty()) {
         headerEnded = true;
         continue;
       }
       if (!IsFieldOrContinuation(line)) {
-        // A mailbox file's "From " line before the header is no part of it.
-        if (message.RawHeaders.Count() == 0 && line.starts_with("From ")) continue;
-        if (!HeaderEndsAt(line)) continue;  // a stray line, dropped
+        // A mailbox file's "From " line before the header is no part of it;
+        // a line that does not end the header is a stray line, dropped.
+        if ((message.RawHeaders.Count() == 0 && line.starts_with("From ")) || !HeaderEndsAt(line)) {
+          dropRest();
+          continue;
+        }
         if (!altTerminator.empty()) {
+          dropRest();
           headerEnded = true;
           continue;
         }
+        firstBodyLineGoesOn_ = !ended;
         bodyLinesAhead_.push_back(std::move(line));
         line.clear();
         break;
       }
+      dropRest();
       if (bounds.Keep(line)) message.RawHeaders.Add(std::move(line));
     }
   } catch (...) {
@@ -116,6 +132,7 @@ void TIdMessageClient::ReadMessageBody(TIdMessage& message, const std::string& d
           bodyLinesAhead_.clear();
           return;
         }
+        if (std::exchange(firstBodyLineGoesOn_, false)) AppendRestOfLine(line);
         message.Body.Add(StartsWithTwoDots(line) ? line.substr(1) : line);
       }
       CaptureLines(&message.Body, delimiter);
@@ -144,6 +161,7 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
     if (!readAhead.empty()) {
       line = std::move(readAhead.front());
       readAhead.pop_front();
+      ended = !std::exchange(firstBodyLineGoesOn_, false);
     } else {
       ended = ReadLinePiece(line, std::max(kMaxHeaderFieldBytes, delimiter.size()));
     }
@@ -176,6 +194,14 @@ void TIdMessageClient::ReadBodyLines(TIdMessage& message, const std::string& del
   }
   body.Finish();
   if (!anyLine) AddEmptyWholeBodyPart(message);
+}
+
+void TIdMessageClient::AppendRestOfLine(std::string& line) {
+  std::string piece;
+  for (bool ended = false; !ended;) {
+    ended = ReadLinePiece(piece, kContentPieceBytes);
+    line += piece;
+  }
 }
 
 void TIdMessageClient::SkipRestOfLine() {

@@ -113,10 +113,15 @@ private:
   // A header-only message whose header makes its whole body one attachment
   // gets an empty one.
   void AddEmptyWholeBodyPart(TIdMessage& message);
-  // Body lines the header read past its end, dot-stuffed as they came.
+  // Body lines the header read past its end, dot-stuffed as they came. The
+  // first may be only the first piece of a long line, the rest still to be
+  // read: firstBodyLineGoesOn_.
   std::deque<std::string> bodyLinesAhead_;
+  bool firstBodyLineGoesOn_ = false;
   // Reads and drops the rest of the line whose first piece was read.
   void SkipRestOfLine();
+  // Reads the rest of that line onto it (for a capture that holds lines whole).
+  void AppendRestOfLine(std::string& line);
   // Reads the parts from decoder on; when its start line turns out to start
   // no part, returns the line it read past it (the next body line).
   // The body lines before it (body) end once the first part has proved one.

@@ -182,11 +182,15 @@ public:
   std::vector<TShownText> Collect() {
     std::vector<TShownText> shown;
     const bool multipart = IsMultipart(message_.ContentType);
-    if (!multipart || message_.Parts.Count() == 0) {
-      // A single-part body; or a multipart body none of whose parts came.
-      if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, {}, message_.ContentType});
-    }
+    // The body's lines outside any part are its text in a single-part
+    // message, in a multipart none of whose parts came (its boundary never
+    // appears), and past the reader's limits (the lines after the last part
+    // it took); else they are a preamble or an epilogue.
+    bodyIsText_ = !multipart || message_.LimitReached || OnlyBodyTextCame();
+    const bool bodyLast = multipart && message_.LimitReached;
+    if (bodyIsText_ && !bodyLast) ShowBody(shown);
     Children(top_, multipart ? MediaType(message_.ContentType) : std::string(), shown);
+    if (bodyLast) ShowBody(shown);
     return shown;
   }
 
@@ -217,18 +221,24 @@ private:
 
   void Part(int index, std::vector<TShownText>& shown) {
     const TIdMessagePart& part = message_.Parts[index];
-    if (IsContainer(part)) {
-      // Its own lines are the nested multipart's preamble.
-      Children(children_[static_cast<std::size_t>(index)], MediaType(part.ContentType()), shown);
+    const auto* text = dynamic_cast<const TIdText*>(&part);
+    if (text != nullptr && IsBodyText(*text)) {
+      if (bodyIsText_) ShowText(*text, shown);
       return;
     }
-    if (const auto* text = dynamic_cast<const TIdText*>(&part)) {
-      TShownText entry{text, nullptr, {}, text->SavedFilePath, EffectiveContentType(message_, *text)};
-      if (text->SavedFilePath.empty()) {
-        if (!HasVisibleText(text->TextLines)) return;
-        entry.Lines = &text->TextLines;
-      }
-      shown.push_back(std::move(entry));
+    if (IsContainer(part)) {
+      const std::vector<int>& children = children_[static_cast<std::size_t>(index)];
+      // Its own lines are the nested multipart's preamble; they are its
+      // text when none of its parts came (its boundary never appears, or it
+      // lies past the nesting limit and holds the levels inside it).
+      if (children.empty() && text != nullptr)
+        ShowText(*text, shown);
+      else
+        Children(children, MediaType(part.ContentType()), shown);
+      return;
+    }
+    if (text != nullptr) {
+      ShowText(*text, shown);
       return;
     }
     if (const auto* attachment = dynamic_cast<const TIdAttachment*>(&part); attachment && IsInlineText(*attachment)) {
@@ -239,6 +249,33 @@ private:
         shown.push_back({attachment, nullptr, attachment->Content, {}, attachment->ContentType()});
       }
     }
+  }
+
+  void ShowBody(std::vector<TShownText>& shown) const {
+    if (HasVisibleText(message_.Body)) shown.push_back({nullptr, &message_.Body, {}, {}, message_.ContentType});
+  }
+
+  void ShowText(const TIdText& text, std::vector<TShownText>& shown) const {
+    TShownText entry{&text, nullptr, {}, text.SavedFilePath, EffectiveContentType(message_, text)};
+    if (text.SavedFilePath.empty()) {
+      if (!HasVisibleText(text.TextLines)) return;
+      entry.Lines = &text.TextLines;
+    }
+    shown.push_back(std::move(entry));
+  }
+
+  // Body lines outside any part that grew too long to be held, moved to a
+  // file (TIdBodyText): a text of the message's own body, keeping its type.
+  bool IsBodyText(const TIdText& text) const {
+    return text.ParentPart < 0 && IsMultipart(message_.ContentType) && text.ContentType() == message_.ContentType;
+  }
+
+  bool OnlyBodyTextCame() const {
+    for (int i = 0; i < message_.Parts.Count(); ++i) {
+      const auto* text = message_.Parts.ItemAs<TIdText>(i);
+      if (text == nullptr || !IsBodyText(*text)) return false;
+    }
+    return true;
   }
 
   // A named plain or HTML text that its sender did not mark as an
@@ -253,6 +290,7 @@ private:
   const TIdMessage& message_;
   std::vector<std::vector<int>> children_;
   std::vector<int> top_;
+  bool bodyIsText_ = false;
 };
 
 }  // namespace

@@ -90,7 +90,9 @@ struct TShownText {
 // text over HTML over other text, the last of equals); never a preamble or
 // an epilogue, nor a text of blank lines only. A single-part message shows
 // its body lines (and the parts a uuencoded block or a long text made); a
-// multipart message none of whose parts came shows its body lines.
+// multipart (the message or a part) none of whose parts came shows its own
+// lines, held in memory or moved to a file alike; a message past the
+// reader's limits shows its body lines after its parts.
 std::vector<TShownText> ShownTexts(const TIdMessage& message);
 
 // The line the view puts between two shown texts.

@@ -60,6 +60,7 @@ TEST_F(ShownRowTest, TheViewAndTheFieldsAreCurrentOnlyUnderTheirRow) {
   form->Button5->click();
   ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.OnlyBox();
   EXPECT_EQ(Current(), "text:off attachments:off fields:off grid:on") << "after a command ends";
+  EXPECT_EQ(form->StatusLabel->text().toStdString(), TForm1::kOtherRowNote.toStdString()) << "after a command ends";
 
   SelectMessage(-1);
   EXPECT_EQ(Current(), "text:off attachments:off fields:off grid:on");
@@ -76,8 +77,9 @@ TEST_F(ShownRowTest, TheViewAndTheFieldsAreCurrentOnlyUnderTheirRow) {
 // selected in the middle of that listing (inside the wait for the next
 // header) is the viewed message's, so the text stays current, while the
 // attachment list waits for the command to end. After a reconnect another
-// client may have deleted mail: the grid's numbers are an earlier session's,
-// and once 收信 has replaced the rows, no row is the viewed message's.
+// client may have deleted mail: the grid's numbers are an earlier session's
+// until 更新 fills it again, and once 收信 has replaced the rows, no row is
+// the viewed message's.
 TEST_F(ShownRowTest, RowsOfALaterSessionAreNotTheRowsTheViewsWereFor) {
   ScriptedPop3Server server(std::vector<Pop3Script>{
       script::Join({script::Login(), script::Stat(2), script::ListAll({"100", "100"}),
@@ -88,6 +90,7 @@ TEST_F(ShownRowTest, RowsOfALaterSessionAreNotTheRowsTheViewsWereFor) {
                     script::Top(1, {"Subject: one"}), script::Top(2, {"Subject: two"})}),
       // "one" was deleted by another client meanwhile
       script::Join({script::Login(), script::Stat(2), script::ListAll({"100", "100"}),
+                    script::Top(1, {"Subject: two"}), script::Top(2, {"Subject: three"}), script::Stat(2),
                     script::Top(1, {"Subject: two"}), script::Top(2, {"Subject: three"})}),
   });
   Connect(server);
@@ -122,6 +125,9 @@ TEST_F(ShownRowTest, RowsOfALaterSessionAreNotTheRowsTheViewsWereFor) {
     SelectMessage(row);
     EXPECT_EQ(Current(), "text:off attachments:off fields:on grid:off");
   }
+  form->Button5->click();
+  EXPECT_EQ(Current(), "text:off attachments:off fields:on grid:on") << "the grid of this session";
+  EXPECT_EQ(form->Grid1->toolTip().toStdString(), "");
   EXPECT_EQ(Finish(server), "");
 }
 

@@ -3,12 +3,14 @@
 // with their bytes; the same read from a file and over POP3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/common/MessageDisplay.h"
+#include "headers/IdBudget.h"
 #include "message/IdMessage.h"
 #include "pop3/IdPOP3.h"
 #include "store/IdMessageFile.h"
@@ -125,6 +127,17 @@ const ViewCase kCases[] = {
      "begin 644 hi.txt\n(:&D@=&AE<F4`\n`\nend\nbye\n--M--\n",
      {"see the file:", "bye"},
      {{"hi.txt", "hi there"}}},
+    {"a multipart whose boundary never appears shows its lines, at the top and nested",
+     "Content-Type: multipart/mixed; boundary=M\n\nno boundary came\n"
+     "--N\nContent-Type: multipart/alternative; boundary=A\n\nnor this one\n",
+     {"no boundary came", "--N", "Content-Type: multipart/alternative; boundary=A", "", "nor this one"},
+     {}},
+    {"a nested multipart none of whose parts came shows its lines; its sibling's preamble stays hidden",
+     "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: multipart/alternative; boundary=A\n\n"
+     "no part of A came\n--M\nContent-Type: multipart/related; boundary=R\n\npreamble of R\n"
+     "--R\nContent-Type: text/plain\n\nin R\n--R--\n--M--\n",
+     {"no part of A came", kSeparator, "in R"},
+     {}},
     {"a name loses the path its sender put before it",
      "Content-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: image/png; name=\"C:\\\\TEMP\\\\nsmailEG.png\"\n"
      "Content-Transfer-Encoding: base64\n\niVBO\n--M--\n",
@@ -196,6 +209,62 @@ TEST(WholeMessageView, LongPreambleBeforeANestedMultipart) {
   ReadMessageFile(path, message);
   ASSERT_FALSE(message.Parts.ItemAs<TIdText>(0)->SavedFilePath.empty());  // the preamble, in a file
   EXPECT_EQ((Lines{"plain", kSeparator, "after"}), MessageTextLines(message));
+}
+
+// Lines outside any part that grew too long to be held in memory are the
+// message's text as they are when short: shown when no part ever came, or
+// when they lie past the parts limit; never as a preamble.
+TEST(WholeMessageView, BodyLinesInAFileShowAsTheyDoInMemory) {
+  const std::string line = "a line of the body\n";
+  const auto times = [](const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+  };
+  std::string pastTheLimit = "Content-Type: multipart/mixed; boundary=M\n\n";
+  for (int i = 0; i < kMaxPartsPerMessage; ++i) pastTheLimit += "--M\n\npart\n";
+  struct Case {
+    const char* name;
+    std::string message;
+    int partTexts;       // the shown texts before the body's lines
+    int bodyLinesShown;  // the shown lines that are body lines
+  };
+  for (const int count : {10, 40000}) {  // in memory; in a file
+    const Case cases[] = {
+        {"no boundary ever came", "Content-Type: multipart/mixed; boundary=M\n\n" + times(line, count), 0, count},
+        {"past the parts limit", pastTheLimit + "--M\n\n" + times(line, count), kMaxPartsPerMessage,
+         count},
+        {"a preamble", "Content-Type: multipart/mixed; boundary=M\n\n" + times(line, count) +
+                           "--M\nContent-Type: text/plain\n\npart\n--M--\n",
+         1, 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", lines: " + std::to_string(count));
+      TIdMessage message;
+      ReceiveMessage(c.message, message);
+      const Lines shown = MessageTextLines(message);
+      EXPECT_EQ(c.bodyLinesShown, std::count(shown.begin(), shown.end(), "a line of the body"));
+      EXPECT_EQ(c.partTexts, std::count(shown.begin(), shown.end(), "part"));
+      if (c.bodyLinesShown > 0) {
+        EXPECT_EQ("a line of the body", shown.back());
+      }
+    }
+  }
+}
+
+// The multipart that would open one level past the nesting limit holds the
+// levels inside it as its lines, and they are shown.
+TEST(WholeMessageView, LevelsPastTheNestingLimitAreShown) {
+  std::string text = "Content-Type: multipart/mixed; boundary=b0\n\n";
+  const int levels = kMaxPartDepth + 2;
+  for (int i = 0; i < levels; ++i)
+    text += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" + std::to_string(i + 1) + "\n\n";
+  text += "--b" + std::to_string(levels) + "\nContent-Type: text/plain\n\nthe innermost text\n";
+  TIdMessage message;
+  ReceiveMessage(text, message);
+  ASSERT_TRUE(message.LimitReached);
+  const Lines shown = MessageTextLines(message);
+  EXPECT_EQ(1, std::count(shown.begin(), shown.end(), "the innermost text"));
 }
 
 // A multipart/digest part without a Content-Type is a message.

@@ -222,3 +222,31 @@ TEST_F(EMailAddressTest, ParseAddressesKeepsItemsAroundAFault) {
     EXPECT_EQ(c.addresses, addresses);
   }
 }
+
+// Each item costs far more than its two bytes of "a,": a field keeps the
+// first kMaxAddressesPerField addresses, however they are separated, and
+// reads nothing past them.
+TEST_F(EMailAddressTest, ParseAddressesKeepsAtMostTheFieldsBound) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string last;  // the address of the last item kept
+  } cases[] = {
+      {"all-kept-up-to-the-bound", repeated("a@b, ", kMaxAddressesPerField - 1) + "last@x", "last@x"},
+      {"commas", repeated("a,", 300000) + "z", "a"},
+      {"bare-addresses-without-commas", repeated("a@b ", kMaxAddressesPerField) + "z@y", "a@b"},
+      {"groups", repeated("g: a@b; ", kMaxAddressesPerField) + "z@y", "a@b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdEMailAddressList list;
+    list.ParseAddresses(c.text);
+    ASSERT_EQ(static_cast<std::size_t>(list.Count()), kMaxAddressesPerField);
+    EXPECT_EQ(list[list.Count() - 1].Address, c.last);
+  }
+}

@@ -114,6 +114,17 @@ std::vector<Case> LongLineCases() {
                      return std::to_string(m.Subject.size()) + "|" + m.From.Address + "|" + BodyOf(m);
                    },
                    std::to_string(kMaxHeaderFieldBytes - 9) + "|a@b.c|body\n"});
+  // A body that starts without its blank line: its first line ends the
+  // header and is body text, whole whatever its length.
+  const std::string firstBodyLine(kMaxHeaderFieldBytes + 5000, 'f');  // no colon in it
+  cases.push_back({"first body line over a field's bound, the blank line left out",
+                   "Subject: s\r\n" + firstBodyLine + "\r\nsecond\r\n",
+                   [](const TIdMessage& m) { return m.Subject + "|" + BodyOf(m); },
+                   "s|" + firstBodyLine + "\nsecond\n"});
+  cases.push_back({"first body line over a field's bound that looks like a boundary",
+                   "Content-Type: multipart/mixed; boundary=B\r\n--B" + firstBodyLine +
+                       "\r\nnot a part\r\n--B\r\nContent-Type: text/plain\r\n\r\npart text\r\n--B--\r\n",
+                   TextOf, "--B" + firstBodyLine + "\nnot a part\npart text\n"});
   const std::string partName = Pattern(kMaxHeaderFieldBytes, 'n');
   cases.push_back({"part header field over its bound",
                    Multipart("Content-Type: text/plain; x=\"" + partName + "\"\r\n " + partName +

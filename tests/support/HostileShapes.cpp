@@ -31,6 +31,7 @@ std::vector<THostileShape> HostileShapes(int sizeDivisor) {
   const int namedParts = 80 / d;
   const std::size_t nameSize = std::size_t{256 * 1024};
   const int rest = 1;  // the body text after a cut, held in one file
+  const std::size_t addressFieldBytes = kMaxHeaderFieldBytes / static_cast<std::size_t>(d) - 64;
   return {
       {"a message of empty parts",
        [=](std::ostream& out) {
@@ -103,6 +104,15 @@ std::vector<THostileShape> HostileShapes(int sizeDivisor) {
          out << "--B--\r\n";
        },
        kMaxPartsPerMessage, 0, 0, false, kPeakMiB},
+      {"address fields of the shortest addresses",
+       [=](std::ostream& out) {
+         std::string addresses;
+         while (addresses.size() < addressFieldBytes) addresses += "a,";
+         for (const char* field : {"From", "To", "Cc", "Reply-To", "Sender"})
+           out << field << ": " << addresses << "\r\n";
+         out << "Subject: addresses\r\n\r\nbody\r\n";
+       },
+       0, 0, 0, false, kPeakMiB},
   };
 }
 
