@@ -213,3 +213,25 @@ private:
   TIdSimpleBuffer scratch_;
   TIdRFCReply lastReply_;
 };
+
+// Runs step before whatever the connection's OnInputWait does already, for
+// as long as it lives; the hook is as it was afterwards. Work that need not
+// wait for the server's answer (rows already at hand, output held back) is
+// done while the answer is on its way.
+class TIdInputWaitStep {
+public:
+  TIdInputWaitStep(TIdTCPConnection& connection, std::function<void()> step)
+      : connection_(connection), before_(connection.OnInputWait) {
+    connection_.OnInputWait = [this, step = std::move(step)] {
+      step();
+      if (before_) before_();
+    };
+  }
+  ~TIdInputWaitStep() { connection_.OnInputWait = before_; }
+  TIdInputWaitStep(const TIdInputWaitStep&) = delete;
+  TIdInputWaitStep& operator=(const TIdInputWaitStep&) = delete;
+
+private:
+  TIdTCPConnection& connection_;
+  std::function<void()> before_;
+};

@@ -1,6 +1,7 @@
 #include "store/IdMailStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -70,7 +71,20 @@ TIdMailStore::TIdMailStore(const std::string& root, const TIdStoreAccount& accou
   OpenIndex();
 }
 
-TIdMailStore::~TIdMailStore() = default;
+TIdMailStore::~TIdMailStore() {
+  try {
+    RemoveReleasedFiles();
+  } catch (...) {
+    // A file left behind costs disk, never mail.
+  }
+}
+
+void TIdMailStore::RemoveReleasedFiles() {
+  for (const std::string& file : index_->TakeReleasedFiles()) {
+    const std::string path = maildir_.Find(file);
+    if (!path.empty()) unlink(path.c_str());
+  }
+}
 
 std::string TIdMailStore::DefaultRoot() {
   const char* cache = std::getenv("XDG_CACHE_HOME");

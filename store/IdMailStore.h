@@ -59,6 +59,9 @@ public:
 
   // The path of the stored whole message, empty when there is none.
   std::string MessageFile(const TIdStoredMessage& message) const;
+  // Removes the files of the store's own Maildir that the index no longer
+  // names (TIdStoreIndex::TakeReleasedFiles); the end of the store does it too.
+  void RemoveReleasedFiles();
 
 private:
   void OpenIndex();

@@ -12,7 +12,10 @@ bool IsCorruption(int code) {
 }  // namespace
 
 TIdSqlite::TIdSqlite(const std::string& path) {
-  const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection is used by one thread at a time (its owner's), so SQLite's
+  // own locking of it on every call is cost without use.
+  const int code =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     sqlite3_close(db_);
@@ -24,6 +27,10 @@ TIdSqlite::TIdSqlite(const std::string& path) {
 }
 
 TIdSqlite::~TIdSqlite() { sqlite3_close_v2(db_); }
+
+bool TIdSqlite::InTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
 
 void TIdSqlite::Execute(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);

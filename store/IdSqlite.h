@@ -42,6 +42,8 @@ public:
   // Runs SQL without parameters (schema, pragmas, transactions).
   void Execute(const char* sql);
   sqlite3* Handle() const { return db_; }
+  // Whether a transaction is open (its writes may still be rolled back).
+  bool InTransaction() const;
   // Raises EIdStoreError for the connection's last failure.
   [[noreturn]] void Fail(int code) const;
 

@@ -67,6 +67,29 @@ TIdStoreIndex::TIdStoreIndex(const std::string& path) {
   // With WAL, NORMAL keeps the index whole through any crash; a power cut may
   // lose the last writes, which the next listing makes again.
   db_->Execute("PRAGMA synchronous=NORMAL");
+  WatchReleasedFiles();
+}
+
+// A file of the store's own Maildir whose entry stops naming it (another
+// message arrived under that id, or a copy in another Maildir replaced it)
+// is recorded by this connection as its writes happen, and rolled back with
+// them, so that it is removed only once the change is committed.
+void TIdStoreIndex::WatchReleasedFiles() {
+  db_->Execute(
+      "CREATE TEMP TABLE released_files(file TEXT NOT NULL);"
+      "CREATE TEMP TRIGGER release_file AFTER UPDATE OF file, maildir ON main.messages"
+      " WHEN old.maildir = '' AND old.file != '' AND (new.file != old.file OR new.maildir != '')"
+      " BEGIN INSERT INTO released_files(file) VALUES (old.file); END;");
+}
+
+std::vector<std::string> TIdStoreIndex::TakeReleasedFiles() {
+  // Inside a transaction the release could still be rolled back.
+  if (db_->InTransaction()) return {};
+  std::vector<std::string> files;
+  TIdSqlStatement released(*db_, "SELECT file FROM temp.released_files");
+  while (released.Step()) files.push_back(released.Text(0));
+  db_->Execute("DELETE FROM temp.released_files");
+  return files;
 }
 
 TIdStoreIndex::~TIdStoreIndex() = default;
@@ -140,6 +163,12 @@ std::vector<TIdStoredMessage> TIdStoreIndex::Present(int first, int last) {
   while (rows.Step()) present.push_back(MessageAt(rows));
   rows.Reset();
   return present;
+}
+
+void TIdStoreIndex::ForEachPresentSize(int last, const std::function<void(int, std::int64_t)>& onMessage) {
+  TIdSqlStatement rows(*db_, "SELECT number, size FROM messages WHERE gone = 0 AND number BETWEEN 1 AND ?1");
+  rows.Bind(1, std::int64_t{last});
+  while (rows.Step()) onMessage(static_cast<int>(rows.Integer(0)), rows.Integer(1));
 }
 
 TIdSqlStatement& TIdStoreIndex::Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql) {

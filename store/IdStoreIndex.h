@@ -61,6 +61,9 @@ public:
   // The messages on the server numbered first to last, by number (as the
   // last MarkPresent numbered them).
   std::vector<TIdStoredMessage> Present(int first, int last);
+  // The number and size of each message on the server numbered 1 to last,
+  // in no particular order (the callback must not write to the index).
+  void ForEachPresentSize(int last, const std::function<void(int number, std::int64_t size)>& onMessage);
   std::optional<TIdStoredMessage> Find(const std::string& uniqueId);
   // The header lines TOP n 0 gave for the message; empty when unknown.
   std::string Header(const std::string& uniqueId);
@@ -76,6 +79,10 @@ public:
   // The unique ids of this session's listing (its UIDL answer), kept in a
   // temporary table of this connection.
   TIdListedIds& Listed();
+  // The store's own Maildir files that committed writes of this index stopped
+  // naming (a size other than the one known, a copy fetched again), each
+  // handed over once; none while a transaction is open.
+  std::vector<std::string> TakeReleasedFiles();
   // The server's mailbox as Listed() holds it now: those messages are there,
   // numbered so, every other one is gone.
   void MarkPresent();
@@ -97,6 +104,7 @@ public:
 private:
   void CheckSchema();
   void CreateSchema();
+  void WatchReleasedFiles();
   // The statement of sql, prepared once for the index's life.
   TIdSqlStatement& Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql);
 

@@ -1,7 +1,5 @@
 #include "store/IdStoredFetch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -174,7 +172,7 @@ std::string StoredCopy(TIdPOP3& pop3, TIdMailStore& store, int number) {
       // The server's message with this id is not the one stored: the new
       // one replaces it (a copy in the user's own Maildir is left there).
       const std::string fetched = Fetch(pop3, store, id, number, size);
-      if (stored->Maildir.empty()) unlink(path.c_str());
+      store.RemoveReleasedFiles();
       return fetched;
     }
   }
@@ -203,5 +201,6 @@ TIdSyncCounts SyncStore(TIdPOP3& pop3, TIdMailStore& store, int count, const TId
       wanted.push_back({number, size});
   }
   TSyncFetcher(pop3, store, options, std::move(wanted)).Run(counts);
+  store.RemoveReleasedFiles();
   return counts;
 }

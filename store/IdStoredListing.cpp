@@ -28,11 +28,17 @@ public:
   }
 
   // The messages the index cannot give a row for.
-  std::vector<int> ToFetch() const {
-    std::vector<int> numbers;
+  std::vector<int> ToFetch() {
+    toFetch_.clear();
     for (int number = 1; number < static_cast<int>(known_.size()); ++number)
-      if (!known_[static_cast<std::size_t>(number)]) numbers.push_back(number);
-    return numbers;
+      if (!known_[static_cast<std::size_t>(number)]) toFetch_.push_back(number);
+    return toFetch_;
+  }
+  // Every stored row before the next message to fetch: made while the
+  // server's answers are on their way.
+  void StoredUpToNextFetch() {
+    const auto next = std::lower_bound(toFetch_.begin(), toFetch_.end(), next_);
+    if (next != toFetch_.end()) StoredUpTo(*next - 1);
   }
   // Every stored row before number, then the fetched row.
   void Fetched(const TIdListedMessage& row) {
@@ -70,12 +76,14 @@ private:
     const int size = sizes_.Size(number);
     return size >= 0 && stored.Size == size && stored.UniqueId == ids_.IdOf(number);
   }
+  // By number and size alone: the index was just numbered by this listing's
+  // ids (MarkPresent), and each row's id is checked again as it is made.
   void FindKnown(int count) {
     known_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
-    for (int first = 1; first <= count; first += kStoredRowsPerRead)
-      for (const TIdStoredMessage& stored : store_.Index().Present(first, first + kStoredRowsPerRead - 1))
-        if (stored.Number <= count && Matches(stored, stored.Number))
-          known_[static_cast<std::size_t>(stored.Number)] = true;
+    store_.Index().ForEachPresentSize(count, [this](int number, std::int64_t size) {
+      const int listed = sizes_.Size(number);
+      if (listed >= 0 && size == listed) known_[static_cast<std::size_t>(number)] = true;
+    });
   }
   // The stored message numbered so: from the batch read last (the next
   // batch when past it), else by its id, in case another reader of the store
@@ -110,6 +118,7 @@ private:
   const TIdStoredListingRow& onRow_;
   // By number (0 unused): whether the index has the message, id and size.
   std::vector<bool> known_;
+  std::vector<int> toFetch_;  // ascending
   std::vector<TIdStoredMessage> read_;
   std::size_t readAt_ = 0;
   int readUpTo_ = 0;
@@ -184,6 +193,7 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
   MarkPresent(store, answers);
   TStoredRows rows(store, answers.Sizes, count, onRow);
   options.Numbers = rows.ToFetch();
+  TIdInputWaitStep rowsWhileWaiting(pop3, [&rows] { rows.StoredUpToNextFetch(); });
   try {
     ListMailbox(pop3, message, count, options, [&rows](const TIdListedMessage& row) { rows.Fetched(row); });
   } catch (...) {
@@ -195,5 +205,7 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     throw;
   }
   rows.StoredUpTo(count);
-  return rows.Finish();
+  const TIdStoredListingCounts counts = rows.Finish();
+  store.RemoveReleasedFiles();
+  return counts;
 }

@@ -196,17 +196,10 @@ private:
 
 // Sends out what out holds whenever the connection is about to wait for the
 // server, for as long as it lives.
-class TFlushWhileWaiting {
+class TFlushWhileWaiting : public TIdInputWaitStep {
 public:
-  TFlushWhileWaiting(TIdTCPConnection& connection, std::ostream& out) : connection_(connection) {
-    connection_.OnInputWait = [&out] { out.flush(); };
-  }
-  ~TFlushWhileWaiting() { connection_.OnInputWait = nullptr; }
-  TFlushWhileWaiting(const TFlushWhileWaiting&) = delete;
-  TFlushWhileWaiting& operator=(const TFlushWhileWaiting&) = delete;
-
-private:
-  TIdTCPConnection& connection_;
+  TFlushWhileWaiting(TIdTCPConnection& connection, std::ostream& out)
+      : TIdInputWaitStep(connection, [&out] { out.flush(); }) {}
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/cli/CliTexts.h"
 #include "cli/CliRun.h"
 #include "support/HostileShapes.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedPop3Server.h"
 
 using namespace pop3script;
@@ -26,13 +27,8 @@ namespace {
 
 // Under a sanitizer memory is not the program's own and the shapes shrink:
 // only the outcome is checked there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasureMemory = false;
-constexpr int kShapeDivisor = 4;
-#else
-constexpr bool kMeasureMemory = true;
-constexpr int kShapeDivisor = 1;
-#endif
+constexpr bool kMeasureMemory = !kUnderAddressSanitizer;
+constexpr int kShapeDivisor = kUnderAddressSanitizer ? 4 : 1;
 
 constexpr int kWaitMs = 60000;  // bound of the wait for one run
 

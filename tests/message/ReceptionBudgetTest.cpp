@@ -11,15 +11,12 @@
 #include "message/IdMessage.h"
 #include "support/HostileShapes.h"
 #include "support/MessageFixtures.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
 // Sanitizer builds read smaller shapes: only their outcome counts there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kShapeDivisor = 4;
-#else
-constexpr int kShapeDivisor = 1;
-#endif
+constexpr int kShapeDivisor = kUnderAddressSanitizer ? 4 : 1;
 
 class ReceptionBudget : public ::testing::Test {
 protected:

@@ -333,6 +333,32 @@ TEST_F(StoredListing, AStoredCopyOfAnotherSizeThanListedNowIsFetchedAgain) {
   }
 }
 
+// A listing or a sync that finds a stored message's id with another size
+// drops the stored copy's entry; the copy's file goes with it, so the store
+// holds no file that nothing names.
+TEST_F(StoredListing, AStoredCopyReplacedByAnotherSizeLeavesNoFileBehind) {
+  const Pop3Script keepOne = ReadWhole(1, "uid-1", "+OK 1 90\r\n", "one");
+  const Pop3Script changed = {Expect("UIDL"), Expect("LIST"), Say(MultiLine({"1 uid-1"})), Say(MultiLine({"1 95"}))};
+
+  ASSERT_FALSE(ReadOnce(keepOne).empty());
+  ScriptedPop3Server listing(Session(kPipelining, Join({changed, {Expect("TOP 1 0"), Say(Header("two"))}})));
+  List(listing, 1);
+  EXPECT_EQ((std::vector<Row>{{1, 95, "two"}}), rows);
+  EXPECT_EQ("", store.Index().Find("uid-1")->File);
+  EXPECT_TRUE(Files("/cur").empty()) << "the listing removed the replaced copy";
+
+  const std::string before = ReadOnce(keepOne);
+  ScriptedPop3Server sync(
+      Session(kPipelining, Join({changed, {Expect("RETR 1"), Say("+OK\r\n" + Message("two") + ".\r\n")}})));
+  Open(sync);
+  EXPECT_EQ(1, SyncStore(pop3, store, 1, TIdSyncOptions()).Fetched);
+  pop3.CloseSession();
+  EXPECT_EQ("", sync.Finish());
+  const std::vector<std::string> files = Files("/cur");
+  ASSERT_EQ(1u, files.size()) << "the sync removed the replaced copy";
+  EXPECT_NE(before, files[0]);
+}
+
 TEST_F(StoredListing, SyncFetchesWhatIsMissingOnceAndPipelinesWithinTheWindow) {
   const std::string kMessages[] = {Message("one"), Message("two"), Message("three")};
   auto size = [&](int n) { return std::to_string(kMessages[n - 1].size()); };

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "support/Sanitizers.h"
+
 namespace {
 
 // A "Vm...:   1234 kB" line of /proc/self/status, in KiB; -1 when missing.
@@ -39,19 +41,7 @@ bool ResetPeak() {
 
 }  // namespace
 
-bool MemoryIsMeasured() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
-}
+bool MemoryIsMeasured() { return !kUnderAddressSanitizer; }
 
 TChildRun RunMeasured(const std::function<int()>& work) {
   int report[2];
