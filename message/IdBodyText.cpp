@@ -39,6 +39,7 @@ void TIdBodyText::Finish() {
     else
       message_.LimitReached = true;
     part.SavedFilePath = path;
+    part.BodyOutsideParts = true;
   } else {
     message_.Spent.KeepText(bytes_, lineEnds_);
   }

@@ -32,6 +32,7 @@ void TIdText::Assign(const TIdMessagePart& source) {
   AssignPart(source);
   TextLines.Assign(static_cast<const TIdText&>(source).TextLines);
   SavedFilePath = static_cast<const TIdText&>(source).SavedFilePath;
+  BodyOutsideParts = static_cast<const TIdText&>(source).BodyOutsideParts;
 }
 
 // --- TIdAttachment -------------------------------------------------------------

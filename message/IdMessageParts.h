@@ -68,13 +68,18 @@ public:
     if (lines != nullptr) TextLines.Assign(*lines);
   }
   const char* ClassName() const override { return "TIdText"; }
-  // Copies the part headers, TextLines and SavedFilePath.
+  // Copies the part headers, TextLines, SavedFilePath and BodyOutsideParts.
   void Assign(const TIdMessagePart& source) override;
 
   TStrings TextLines;
   // The file holding the decoded text when it is too large for TextLines;
   // empty otherwise.
   std::string SavedFilePath;
+  // True for the message's own body lines outside any part (a preamble, an
+  // epilogue, the lines past the reader's limits) that grew too long to be
+  // held in the message's Body and went to the file instead; such a text
+  // keeps the message's Content-Type, so its type cannot tell it apart.
+  bool BodyOutsideParts = false;
 };
 
 // An attachment: its decoded content, held in Content while it is small

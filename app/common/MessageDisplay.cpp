@@ -265,10 +265,8 @@ private:
   }
 
   // Body lines outside any part that grew too long to be held, moved to a
-  // file (TIdBodyText): a text of the message's own body, keeping its type.
-  bool IsBodyText(const TIdText& text) const {
-    return text.ParentPart < 0 && IsMultipart(message_.ContentType) && text.ContentType() == message_.ContentType;
-  }
+  // file: a text of the message's own body, not one of its parts.
+  static bool IsBodyText(const TIdText& text) { return text.BodyOutsideParts; }
 
   bool OnlyBodyTextCame() const {
     for (int i = 0; i < message_.Parts.Count(); ++i) {

@@ -188,6 +188,12 @@ TEST(DisplayBody, TheMessageIsThePlainAlternativeElseTheHtmlText) {
       {"another text type", Multipart("multipart/mixed", {enriched}), {"<bold>rich</bold>"}},
       {"single-part html", "Content-Type: text/html\n\n<p>one<br>two</p>\n", {"one", "two"}},
       {"no parts", "Subject: x\n\nbody line\n", {"body line"}},
+      // A part typed exactly as its message (a nested multipart on the same
+      // boundary, so none of its own parts come) is a part, not the body.
+      {"a part typed as its message",
+       Multipart("multipart/mixed", {"Content-Type: text/plain\n\nfirst\n",
+                                     "Content-Type: multipart/mixed; boundary=\"b1\"\n\nsecond\n"}),
+       {"first", std::string(kPartSeparator), "second"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
