@@ -110,6 +110,11 @@ inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 10;
 
 // --- a mailbox listing ------------------------------------------------------------
 
+// More messages than this in one mailbox is a server's mistake, not a count:
+// STAT answering more fails (the count is what every walk over the mailbox
+// runs to, so a reply of a few bytes must not make it run for minutes).
+inline constexpr int kMaxMessageCount = 10000000;
+
 // A LIST or UIDL answer is read line by line; one of more lines than the
 // STAT count and this margin (room for repeated lines) fails the listing.
 inline constexpr std::size_t kListLinesMargin = 1024;

@@ -37,6 +37,7 @@ inline constexpr const char* POP3NoTimestamp = "Server do not support APOP (no t
 inline constexpr const char* POP3DigestFailed = "MD5 digest failed.";
 inline constexpr const char* POP3STLSRefused = "Server refused STLS";
 inline constexpr const char* POP3ImpossibleSize = "Server error: a size of %s octets is impossible";
+inline constexpr const char* POP3ImpossibleCount = "Server error: a message count of %d is impossible";
 inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
 inline constexpr const char* POP3ListBeyondCount = "LIST reply longer than the STAT count";
 inline constexpr const char* POP3UidlBeyondCount = "UIDL reply longer than the STAT count";

@@ -189,7 +189,9 @@ int TIdPOP3::CountMessages() {
   const std::string text = FirstReplyLine();
   if (text.empty()) return 0;
   const int blank = TextPos(" ", text);
-  return StrictInt(std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0));
+  const int count = StrictInt(std::string_view(text).substr(0, blank > 0 ? static_cast<std::size_t>(blank - 1) : 0));
+  if (count > kMaxMessageCount) throw EIdException(Format(RSIdText::POP3ImpossibleCount, count));
+  return count;
 }
 
 int TIdPOP3::MessageSize(int number) {

@@ -106,7 +106,9 @@ public:
   void CloseSession();
   // STAT: the count before the first blank of the reply text; 0 for an empty
   // text. Raises EConvertError "'%s' is not a valid integer value" when that
-  // part is not an integer (also when the text has no blank).
+  // part is not an integer (also when the text has no blank), and EIdException
+  // "Server error: a message count of %d is impossible" for a count above
+  // kMaxMessageCount (headers/IdBudget.h).
   int CountMessages();
   // LIST number: the size after the first blank of the reply text (the whole
   // text when it has none), -1 when that is not an integer or the text is empty.

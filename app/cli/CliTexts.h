@@ -12,7 +12,6 @@ inline constexpr const char* EmptyMailbox = "信箱內沒有郵件";
 inline constexpr const char* MessageFailed = "message %d: %s";
 inline constexpr const char* MessagesFailed = "%d of %d messages could not be listed";
 inline constexpr const char* NoSuchMessage = "message %d does not exist (the mailbox holds %d)";
-inline constexpr const char* ImpossibleCount = "Server error: a message count of %d is impossible";
 inline constexpr const char* ImpossibleSize = "Server error: a size of %s octets for message %d is impossible";
 inline constexpr const char* ServerSilent =
     "The server sent nothing for %d seconds; giving up (--timeout SECONDS waits longer, 0 for ever)";

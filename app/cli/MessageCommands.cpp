@@ -23,6 +23,7 @@
 #include "app/common/TerminalText.h"
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdResourceStrings.h"
 #include "message/IdMessage.h"
 #include "platform/IdCharset.h"
 #include "platform/IdTempFile.h"
@@ -64,10 +65,11 @@ private:
   TProgressBar bar_;
 };
 
-// STAT, with a count no mailbox can have taken as the server's failure.
+// STAT, with a negative count taken as the server's failure too (CountMessages
+// fails one too large for any mailbox).
 int CheckedCount(TIdPOP3& pop3) {
   const int count = pop3.CountMessages();
-  if (count < 0 || count > kMaxMessageCount) throw EIdException(Format(CliText::ImpossibleCount, count));
+  if (count < 0) throw EIdException(Format(RSIdText::POP3ImpossibleCount, count));
   return count;
 }
 

@@ -5,8 +5,6 @@
 
 #include "app/cli/CliOptions.h"
 
-// More messages than this in one mailbox is a server's mistake, not a count.
-inline constexpr int kMaxMessageCount = 10000000;
 
 class TCliSession;
 class TIdMailStore;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/cli/MessageCommands.h"
+#include "headers/IdBudget.h"
 #include "cli/CliRun.h"
 #include "support/ScriptedPop3Server.h"
 
@@ -86,16 +87,18 @@ TEST_F(CliTest, ImpossibleCountsAndSizesAreTheServersFailure) {
 }
 
 // The largest count a mailbox may have is a count; one more is the server's
-// failure.
+// failure, for every command that walks the mailbox (sync: CliStoreTest).
 TEST_F(CliTest, MessageCountAtItsLimit) {
-  for (const int count : {kMaxMessageCount, kMaxMessageCount + 1}) {
-    SCOPED_TRACE(count);
-    const std::string stat = "+OK " + std::to_string(count) + " 0\r\n";
-    const TCliResult result = RunWithServer(LoggedInSession({Expect("STAT"), Say(stat)}), {"count"});
-    if (count == kMaxMessageCount) {
-      EXPECT_EQ(0, result.Status) << result.Err;
-      EXPECT_EQ(std::to_string(count) + "\n", result.Out);
-    } else {
+  const TCliResult largest =
+      RunWithServer(LoggedInSession({Expect("STAT"), Say("+OK " + std::to_string(kMaxMessageCount) + " 0\r\n")}),
+                    {"count"});
+  EXPECT_EQ(0, largest.Status) << largest.Err;
+  EXPECT_EQ(std::to_string(kMaxMessageCount) + "\n", largest.Out);
+  for (const int count : {kMaxMessageCount + 1, 2147483647}) {
+    for (const char* command : {"count", "list"}) {
+      SCOPED_TRACE(std::to_string(count) + " " + command);
+      const std::string stat = "+OK " + std::to_string(count) + " 0\r\n";
+      const TCliResult result = RunWithServer(LoggedInSession({Expect("STAT"), Say(stat)}), {command});
       EXPECT_EQ(1, result.Status);
       EXPECT_EQ("mailreader-cli: Server error: a message count of " + std::to_string(count) + " is impossible.\n",
                 result.Err);

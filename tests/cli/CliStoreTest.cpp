@@ -93,6 +93,16 @@ TEST_F(CliStoreTest, SyncFillsTheStoreOnceAndTheListComesFromIt) {
   EXPECT_NE(std::string::npos, RunCli(Offline(server.Port(), {"show", "2"})).Out.find("And the second."));
 }
 
+// A STAT count no mailbox has fails sync before anything is asked: it walked
+// every number up to the count, minutes of work for a reply of a few bytes.
+TEST_F(CliStoreTest, SyncOfACountNoMailboxHasFailsAtOnce) {
+  ScriptedPop3Server server(LoggedInSession({Expect("STAT"), Say("+OK 2147483647 0\r\n")}));
+  const TCliResult result = RunCli(WithStore(server.Port(), {"sync"}));
+  EXPECT_EQ(1, result.Status);
+  EXPECT_EQ("mailreader-cli: Server error: a message count of 2147483647 is impossible.\n", result.Err);
+  EXPECT_EQ("", server.Finish());
+}
+
 TEST_F(CliStoreTest, SyncWritesToTheChosenMaildir) {
   const Pop3Script sync = {Expect("STAT"),  Say("+OK 1 100\r\n"),
                            Expect("UIDL"),  Say("+OK\r\n1 uid-1\r\n.\r\n"),

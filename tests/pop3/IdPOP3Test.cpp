@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "support/Pop3Sessions.h"
 #include "support/ScriptedPop3Server.h"
@@ -138,16 +139,21 @@ TEST_F(Pop3Session, StatAndListReplies) {
   struct Case {
     const char* name;
     const char* reply;
-    int count;       // CountMessages, or -99 for the conversion error
+    int count;       // CountMessages, or one of the failures below
     int size;        // MessageSize of the same reply
   };
+  constexpr int kNotANumber = -99;
+  constexpr int kImpossible = -98;  // more messages than any mailbox holds
   const Case cases[] = {
       {"normal", "+OK 2 320", 2, 320},
       {"empty-mailbox", "+OK 0 0", 0, 0},
-      {"no-space", "+OK 5", -99, 5},
+      {"no-space", "+OK 5", kNotANumber, 5},
       {"not-a-number", "+OK 3 abc", 3, -1},
       {"tag-only", "+OK", 0, -1},
-      {"junk-count", "+OK many 12", -99, 12},
+      {"junk-count", "+OK many 12", kNotANumber, 12},
+      {"largest-count", "+OK 10000000 12", kMaxMessageCount, 12},
+      {"count-beyond-any-mailbox", "+OK 10000001 12", kImpossible, 12},
+      {"count-beyond-int", "+OK 2147483648 12", kNotANumber, 12},
   };
   Pop3Script script = Login();
   for (const Case& c : cases) {
@@ -162,8 +168,17 @@ TEST_F(Pop3Session, StatAndListReplies) {
   pop3.OpenSession();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.count == -99) {
+    if (c.count == kNotANumber) {
       EXPECT_THROW(pop3.CountMessages(), EConvertError);
+    } else if (c.count == kImpossible) {
+      try {
+        pop3.CountMessages();
+        ADD_FAILURE() << "an impossible count was taken";
+      } catch (const EConvertError&) {
+        ADD_FAILURE() << "an impossible count failed as no number";
+      } catch (const EIdException& e) {
+        EXPECT_STREQ("Server error: a message count of 10000001 is impossible", e.what());
+      }
     } else {
       EXPECT_EQ(c.count, pop3.CountMessages());
     }
