@@ -132,7 +132,9 @@ TEST(AnswerBudget, RetrAndTopAnswersEndAtTheirListSize) {
     } catch (const EIdException& e) {
       EXPECT_EQ(c.failure ? c.failure : "", e.Message());
     }
-    if (!c.failure) EXPECT_EQ("s", message.Subject);
+    if (!c.failure) {
+      EXPECT_EQ("s", message.Subject);
+    }
     EXPECT_EQ(c.failure == nullptr, pop3.IsConnected());
     if (pop3.IsConnected()) pop3.CloseSession();
     pop3.OpenSession();  // the session after a cut one works
