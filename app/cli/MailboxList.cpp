@@ -4,10 +4,9 @@
 
 #include "app/common/DisplayText.h"
 #include "app/common/HeaderText.h"
-#include "app/common/MessageDisplay.h"
+#include "app/common/ListedRowFields.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
-#include "message/IdMessage.h"
 
 namespace {
 
@@ -21,30 +20,31 @@ std::string Flat(std::string text) {
 
 }  // namespace
 
-TListRow ListRowOf(int number, int size, const TIdMessage& message) {
-  TRowFields fields = RowFieldsOf(message);
+TListRow ListRowOf(int number, int size, TListedRowFields fields) {
+  TRowFields& texts = fields.Texts;
   TListRow row;
   row.Number = number;
   row.Size = size;
-  row.Subject = std::move(fields.Subject);
-  row.From = fields.Sender.Text();
-  row.SubjectRaw = std::move(fields.SubjectRaw);
-  row.FromRaw = std::move(fields.FromRaw);
-  row.Time = TimeOfDayText(message.Date);
-  row.DateTime = DateTimeText(message.Date);
-  row.IsoDate = IsoDateTime(message.Date);
+  row.Subject = std::move(texts.Subject);
+  row.From = texts.Sender.Text();
+  row.SubjectRaw = std::move(texts.SubjectRaw);
+  row.FromRaw = std::move(texts.FromRaw);
+  const TDateTime date = fields.Date.Local();
+  row.Time = TimeOfDayText(date);
+  row.DateTime = DateTimeText(date);
+  row.IsoDate = IsoDateTime(date);
   return row;
 }
 
-TTsvRow TsvRowOf(int number, int size, const TIdMessage& message) {
-  TRowFields fields = RowFieldsOf(message);
+TTsvRow TsvRowOf(int number, int size, TListedRowFields fields) {
+  TRowFields& texts = fields.Texts;
   TTsvRow row;
   row.Number = number;
   row.Size = size;
-  row.DateEpoch = DateEpoch(message.RawHeaders.HeaderValue("Date"));
-  row.FromName = std::move(fields.Sender.Name);
-  row.FromAddress = std::move(fields.Sender.Address);
-  row.Subject = std::move(fields.Subject);
+  row.DateEpoch = EpochOf(fields.Date);
+  row.FromName = std::move(texts.Sender.Name);
+  row.FromAddress = std::move(texts.Sender.Address);
+  row.Subject = std::move(texts.Subject);
   return row;
 }
 
