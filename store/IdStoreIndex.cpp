@@ -227,9 +227,11 @@ std::optional<TIdStoredMessage> TIdStoreIndex::Find(const std::string& uniqueId)
 }
 
 std::string TIdStoreIndex::Header(const std::string& uniqueId) {
-  TIdSqlStatement row(*db_, "SELECT header FROM messages WHERE uidl = ?1");
+  TIdSqlStatement& row = Prepared(header_, "SELECT header FROM messages WHERE uidl = ?1");
   row.Bind(1, uniqueId);
-  return row.Step() ? row.Text(0) : std::string();
+  std::string header = row.Step() ? row.Text(0) : std::string();
+  row.Reset();
+  return header;
 }
 
 void TIdStoreIndex::PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,

@@ -124,7 +124,7 @@ private:
   std::unique_ptr<TIdSqlite> db_;
   // Statements run once per message, kept prepared (declared after db_:
   // they go first).
-  std::unique_ptr<TIdSqlStatement> putHeader_, putRowFields_, find_, present_;
+  std::unique_ptr<TIdSqlStatement> putHeader_, putRowFields_, find_, header_, present_;
   std::unique_ptr<TIdListedIds> listed_;
 };
 

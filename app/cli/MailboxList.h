@@ -16,7 +16,7 @@ struct TListRow {
   int Number = 0;
   int Size = -1;            // octets from LIST n; -1 when unknown
   std::string Time;         // time of day of the Date, "HH:MM:SS"
-  std::string DateTime;     // local date and time, "2026-12-16 09:15"; empty without a date
+  std::string DateTime;     // local date and time, "2026-12-16 09:15"; empty without a readable Date
   std::string IsoDate;      // the same as "2026-12-16T09:15:00"
   std::string From;         // the sender text, its name decoded
   std::string Subject;      // every encoded word decoded

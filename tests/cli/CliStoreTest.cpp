@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/common/DisplayText.h"
 #include "cli/CliRun.h"
 #include "store/IdMailStore.h"
 #include "store/IdSqlite.h"
@@ -161,6 +162,7 @@ protected:
     setenv("TZ", "America/New_York", 1);
   }
   void TearDown() override {
+    SetFallbackCharset({});  // a listing under a settings file set it for the whole process
     if (savedZone_)
       setenv("TZ", savedZone_->c_str(), 1);
     else
