@@ -189,7 +189,8 @@ private:
   // size the list showed; 0: unknown). A download that fails (or is stopped)
   // removes its files at once.
   void WithProgress(std::int64_t size, const std::function<void()>& download);
-  // Fetches message number into IdMessage1 that way.
+  // Fetches message number into IdMessage1 that way; size is the row's LIST
+  // size (-1: not known), which bounds the answer too.
   void FetchWithProgress(int number, std::int64_t size);
   // The raw bytes received for the fetch so far, of its size.
   void ShowProgress();

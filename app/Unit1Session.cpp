@@ -1,5 +1,7 @@
 // The session as the window shows it: whether it stands, the progress of a
 // download, stopping a command that runs, and how a command ended.
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -88,7 +90,7 @@ void TForm1::WireProgress() {
 }
 
 void TForm1::FetchWithProgress(int number, std::int64_t size) {
-  WithProgress(size, [this, number] { IdPOP31.FetchMessage(number, IdMessage1); });
+  WithProgress(std::max<std::int64_t>(size, 0), [this, number, size] { IdPOP31.FetchMessage(number, IdMessage1, size); });
 }
 
 void TForm1::WithProgress(std::int64_t size, const std::function<void()>& download) {

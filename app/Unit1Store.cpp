@@ -127,7 +127,7 @@ bool TForm1::ReadRowMessage(QTreeWidgetItem& item) {
       return true;
     }
   }
-  FetchWithProgress(number, size);  // a message the store cannot name
+  FetchWithProgress(number, ExactSize(item));  // a message the store cannot name
   return true;
 }
 

@@ -119,10 +119,30 @@ inline constexpr int kMaxListedSizes = 1 << 20;
 // A size text that is no usable size is named in the row's error up to this
 // many bytes (then "..."); the whole row error is cut at kMaxRowErrorBytes.
 inline constexpr std::size_t kMaxShownSizeBytes = 24;
-// The answer to TOP n 0 (a header) is read up to twice the message's LIST
-// size and this many bytes more (room for line ends a server counted as
-// one byte, and for dot-stuffing); one that goes on fails the listing and
-// the connection is closed. A message whose size is not known is read to
-// its end.
-inline constexpr std::int64_t kTopAnswerSlackBytes = 65536;
 inline constexpr std::size_t kMaxRowErrorBytes = 512;
+
+// --- the answer to RETR n or TOP n 0 ----------------------------------------------
+
+// The answer to RETR or TOP of a message is read up to twice the size LIST
+// gave it and this many bytes more (room for line ends a server counted as
+// one byte, for dot-stuffing, the "." line and small sizes); one that goes
+// on is cut, and the connection, out of step, is closed.
+inline constexpr std::int64_t kMessageAnswerSlackBytes = 65536;
+// The largest answer the reader takes at all: the bound of an answer whose
+// message has no known size, and of every answer, whatever its LIST size.
+inline constexpr std::int64_t kMaxMessageAnswerBytes = std::int64_t{1} << 30;
+
+// The bytes the answer to RETR or TOP of a message of listedSize (-1: not
+// known) may take, as they come (line ends, dot-stuffing and the "." line
+// counted).
+constexpr std::int64_t MessageAnswerBytes(std::int64_t listedSize) {
+  if (listedSize < 0) return kMaxMessageAnswerBytes;
+  const std::int64_t most = 2 * listedSize + kMessageAnswerSlackBytes;
+  return most < kMaxMessageAnswerBytes ? most : kMaxMessageAnswerBytes;
+}
+
+// An answer being read must bring at least this many bytes in every
+// ReadTimeout while it still needs more: ReadTimeout bounds each wait, and
+// a server sending a byte now and then would otherwise hold the reader for
+// as long as it likes.
+inline constexpr std::int64_t kMinAnswerBytesPerTimeout = 1024;

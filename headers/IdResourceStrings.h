@@ -40,7 +40,8 @@ inline constexpr const char* POP3ImpossibleSize = "Server error: a size of %s oc
 inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
 inline constexpr const char* POP3ListBeyondCount = "LIST reply longer than the STAT count";
 inline constexpr const char* POP3UidlBeyondCount = "UIDL reply longer than the STAT count";
-inline constexpr const char* POP3TopBeyondSize = "TOP reply longer than the message's LIST size";
+inline constexpr const char* POP3ReplyBeyondSize = "Reply longer than the message's LIST size";
+inline constexpr const char* POP3ReplyBeyondLimit = "Reply longer than the largest message this reader takes";
 inline constexpr const char* POP3CommandNotAllowed = "Command not sent: this client only reads mail";
 // Messages
 inline constexpr const char* CanNotCreateMessagePart =

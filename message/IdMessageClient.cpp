@@ -62,16 +62,8 @@ std::string TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::
   return line;
 }
 
-std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator,
-                                                     std::int64_t mostBytes) {
+std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator) {
   ReadWork work(*this);
-  std::int64_t bytesRead = 0;
-  const auto readPiece = [&](std::string& piece, std::size_t most) {
-    const bool ended = ReadLinePiece(piece, most);
-    bytesRead += static_cast<std::int64_t>(piece.size()) + (ended ? 2 : 0);
-    if (mostBytes >= 0 && bytesRead > mostBytes) throw EIdException(RSIdText::POP3TopBeyondSize);
-    return ended;
-  };
   bodyLinesAhead_.clear();
   firstBodyLineGoesOn_ = false;
   std::string line;
@@ -85,10 +77,10 @@ std::string TIdMessageClient::ReadMessageHeaderLines(TIdMessage& message, const 
       // A header line is kept up to a field's bound (the rest of a longer
       // one is dropped); the first body line, when the body starts without
       // its blank line, goes on whole.
-      const bool ended = readPiece(line, kMaxHeaderFieldBytes);
+      const bool ended = ReadLinePiece(line, kMaxHeaderFieldBytes);
       const auto dropRest = [&] {
         std::string skipped;
-        for (bool skippedAll = ended; !skippedAll;) skippedAll = readPiece(skipped, kContentPieceBytes);
+        for (bool skippedAll = ended; !skippedAll;) skippedAll = ReadLinePiece(skipped, kContentPieceBytes);
       };
       if (ended && altTerminator.empty() && line == ".") break;
       if (ended && line == altTerminator) break;

@@ -77,12 +77,9 @@ public:
   virtual std::string ReadMessageHeader(TIdMessage& message, const std::string& altTerminator);
   // The reading half of ReadMessageHeader, without applying the lines: once
   // it returns, the connection is past the header (a failure of the fields
-  // alone leaves it in step with the server). With mostBytes of 0 or more,
-  // an answer that goes on past that many bytes (line ends counted as two)
-  // raises EIdException "TOP reply longer than the message's LIST size"
-  // and the connection is dropped.
-  std::string ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator,
-                                     std::int64_t mostBytes = -1);
+  // alone leaves it in step with the server). How much of the answer may be
+  // read is the connection's answer budget (TIdAnswerBudget).
+  std::string ReadMessageHeaderLines(TIdMessage& message, const std::string& altTerminator);
 
   // Reads body lines up to the line equal to delimiter, or until a part
   // decoder reports the end of the message. With message.NoDecode the lines

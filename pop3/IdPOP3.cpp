@@ -224,16 +224,30 @@ std::string TIdPOP3::APOPDigest(const std::string& timestamp, const std::string&
   return text;
 }
 
-bool TIdPOP3::FetchHeader(int number, TIdMessage& message) {
+namespace {
+
+const char* MessageAnswerBeyondText(std::int64_t listedSize) {
+  return listedSize < 0 || MessageAnswerBytes(listedSize) == kMaxMessageAnswerBytes ? RSIdText::POP3ReplyBeyondLimit
+                                                                                     : RSIdText::POP3ReplyBeyondSize;
+}
+
+}  // namespace
+
+TIdMessageAnswer::TIdMessageAnswer(TIdTCPConnection& connection, std::int64_t listedSize)
+    : TIdAnswerBudget(connection, MessageAnswerBytes(listedSize), MessageAnswerBeyondText(listedSize)) {}
+
+bool TIdPOP3::FetchHeader(int number, TIdMessage& message, std::int64_t listedSize) {
   SendCommand("TOP " + std::to_string(number) + " 0", kReplyOK);
+  const TIdMessageAnswer answer(*this, listedSize);
   // "." as the terminator: the blank line after the header does not stop the
   // reading, so the whole reply is consumed.
   ReadMessageHeader(message, ".");
   return true;
 }
 
-bool TIdPOP3::FetchMessage(int number, TIdMessage& message) {
+bool TIdPOP3::FetchMessage(int number, TIdMessage& message, std::int64_t listedSize) {
   if (SendCommand("RETR " + std::to_string(number)) == kReplyOK) {
+    const TIdMessageAnswer answer(*this, listedSize);
     // "." instead of the blank line: the message ended inside its header.
     if (ReadMessageHeader(message, std::string()).empty()) ReadMessageBody(message, ".");
   }

@@ -65,6 +65,17 @@ enum class TIdTLSMode {
   Stls,      // plain greeting, then STLS and TLS before the login (port 110)
 };
 
+// The answer to RETR or TOP of a message that LIST gave listedSize (-1: not
+// known), from after its "+OK" for as long as this lives: at most
+// MessageAnswerBytes(listedSize) bytes (headers/IdBudget.h), else EIdException
+// "Reply longer than the message's LIST size" (or "Reply longer than the
+// largest message this reader takes" past the bound of every answer), and
+// the pace of TIdAnswerBudget.
+class TIdMessageAnswer : public TIdAnswerBudget {
+public:
+  TIdMessageAnswer(TIdTCPConnection& connection, std::int64_t listedSize);
+};
+
 class TIdPOP3 : public TIdMessageClient {
 public:
   static constexpr int kDefaultPort = 110;
@@ -115,13 +126,14 @@ public:
   // TOP number 0: reads the header of message number (1-based) into message,
   // which is not cleared first (header lines add to what it holds). Raises
   // EIdProtocolReplyError on "-ERR"; failures while reading pass on. Returns
-  // true.
-  bool FetchHeader(int number, TIdMessage& message);
+  // true. The answer is bounded by the message's listedSize (-1: not known),
+  // as TIdMessageAnswer says.
+  bool FetchHeader(int number, TIdMessage& message, std::int64_t listedSize = -1);
   // RETR number: reads the header and, unless the message ended inside it,
   // the body into message (not cleared first). Returns false, touching
   // nothing, when the server refuses ("-ERR"); failures while reading pass on
-  // and message keeps what was stored.
-  bool FetchMessage(int number, TIdMessage& message);
+  // and message keeps what was stored. The answer is bounded as FetchHeader's.
+  bool FetchMessage(int number, TIdMessage& message, std::int64_t listedSize = -1);
 
   // The capability lines of the open session's last CAPA answer ("TOP",
   // "PIPELINING", "SASL PLAIN", ...; at most kMaxCapabilities kept); empty

@@ -105,9 +105,11 @@ TIdListedMessage ReadRow(TIdPOP3& pop3, TIdMessage& message, int number, int lis
   }
   // "." as the terminator: the blank line after the header does not stop
   // the reading, so the whole answer is consumed; no more of it than the
-  // message itself can hold, when its size is known.
-  const std::int64_t mostBytes = listedSize < 0 ? -1 : std::int64_t{2} * listedSize + kTopAnswerSlackBytes;
-  pop3.ReadMessageHeaderLines(message, ".", mostBytes);
+  // message itself can hold.
+  {
+    const TIdMessageAnswer answer(pop3, listedSize);
+    pop3.ReadMessageHeaderLines(message, ".");
+  }
   try {
     message.ApplyListedHeaders();
   } catch (const std::exception& e) {

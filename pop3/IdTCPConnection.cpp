@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "headers/IdBudget.h"
 #include "headers/IdException.h"
 #include "headers/IdLineEnd.h"
 #include "headers/IdResourceStrings.h"
@@ -43,7 +44,10 @@ struct HandlerCallGuard {
 }  // namespace
 
 TIdTCPConnection::TIdTCPConnection() {
-  input_.OnBytesRemoved = [this](std::int64_t count) { DoWork(wmRead, count); };
+  input_.OnBytesRemoved = [this](std::int64_t count) {
+    DoWork(wmRead, count);
+    SpendAnswerBytes(count);
+  };
 }
 
 TIdTCPConnection::~TIdTCPConnection() {
@@ -116,6 +120,7 @@ void TIdTCPConnection::CloseConnection() {
 }
 
 void TIdTCPConnection::DropOutOfStep() noexcept {
+  if (!handler_ && input_.ByteCount() == 0) return;  // dropped already: no second OnDisconnected
   try {
     TIdTCPConnection::CloseConnection();
   } catch (...) {
@@ -151,6 +156,7 @@ int TIdTCPConnection::FillInputBuffer() {
 // 0 when the peer closed or the socket was dropped by a shutdown or abort.
 int TIdTCPConnection::ReceiveOnce() {
   const int limit = ReadTimeout == 0 ? TIdIOHandler::kWaitForever : ReadTimeout;
+  CheckAnswerPace();
   if (OnInputWait) OnInputWait();
   int count;
   {
@@ -168,11 +174,46 @@ int TIdTCPConnection::ReceiveOnce() {
     DropSocket();
     if (input_.ByteCount() == 0) RaiseSocketError(error);
   }
-  if (count > 0) AppendReceived(count);
+  if (count > 0) {
+    AppendReceived(count);
+    answer_.SpanBytes += count;
+  }
   // A steady flow of data never leaves a wait empty-handed, so the idle step
   // alone would leave the window unpainted for the whole download.
   TIdAntiFreeze::DoProcessWhileBusy();
   return count;
+}
+
+// --- the answer being read ---------------------------------------------------
+
+TIdAnswerBudget::TIdAnswerBudget(TIdTCPConnection& connection, std::int64_t mostBytes, const char* beyondText)
+    : connection_(connection), before_(connection.answer_) {
+  connection_.answer_ = {std::max<std::int64_t>(mostBytes, 0), 0, beyondText, std::chrono::steady_clock::now(), 0};
+}
+
+// Throwing here leaves the buffer consistent: it has given the bytes up
+// already, and nothing of them is read again.
+void TIdTCPConnection::SpendAnswerBytes(std::int64_t count) {
+  if (answer_.MostBytes < 0) return;
+  answer_.SpentBytes += count;
+  if (answer_.SpentBytes <= answer_.MostBytes) return;
+  const std::string text = answer_.BeyondText ? answer_.BeyondText : "";
+  DropOutOfStep();
+  throw EIdException(text);
+}
+
+// The low-speed rule: judged only when the answer needs more, so an answer
+// that ends within its span never fails it.
+void TIdTCPConnection::CheckAnswerPace() {
+  if (answer_.MostBytes < 0 || ReadTimeout <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - answer_.SpanStart < std::chrono::milliseconds(ReadTimeout)) return;
+  if (answer_.SpanBytes < kMinAnswerBytesPerTimeout) {
+    DropOutOfStep();
+    throw EIdReadTimeout(RSIdText::ReadTimeout);
+  }
+  answer_.SpanStart = now;
+  answer_.SpanBytes = 0;
 }
 
 // The scratch buffer keeps its RecvBufferSize bytes: only the first count are

@@ -19,7 +19,10 @@
 //   EIdReadLnMaxLineLengthExceeded "Max line length exceeded."
 //   EIdSocketError "Socket Error # %d\r\n%s" a socket call failed (errno)
 //   EIdProtocolReplyError                  a reply code the caller did not allow
+//   EIdException (the answer's own text)   an answer went past its budget
+//                                          (TIdAnswerBudget, below)
 // A connection is used from one thread and has no lock.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -161,7 +164,8 @@ public:
   // (the server would not read it in step), and discards what is buffered.
   // The next command then raises EIdNotConnected "Not Connected" (when the
   // connection made its own socket handler) and connecting works again.
-  // Never throws.
+  // A connection dropped so already (its own handler released, nothing
+  // buffered) is left as it is. Never throws.
   void DropOutOfStep() noexcept;
   // Notices a closed peer (dropping the socket once, with hsDisconnected and
   // OnDisconnected); with raiseIfDisconnected raises EIdConnClosedGracefully
@@ -194,6 +198,21 @@ protected:
   void WithIOHandler(const std::function<void(TIdIOHandler&)>& call);
 
 private:
+  friend class TIdAnswerBudget;
+  // The answer being read (TIdAnswerBudget): what it may take and has taken.
+  struct TAnswer {
+    std::int64_t MostBytes = -1;  // -1: no answer being read
+    std::int64_t SpentBytes = 0;
+    const char* BeyondText = nullptr;
+    // The pace: bytes received since SpanStart.
+    std::chrono::steady_clock::time_point SpanStart;
+    std::int64_t SpanBytes = 0;
+  };
+  // Counts bytes the input buffer gave up against the answer's budget.
+  void SpendAnswerBytes(std::int64_t count);
+  // Before a wait inside an answer: has it brought enough in the last
+  // ReadTimeout?
+  void CheckAnswerPace();
   int CaptureInto(const std::function<void(std::string_view piece, bool lineEnded)>& sink,
                   const std::string& terminator, bool unstuffDots);
   int ReceiveOnce();
@@ -212,6 +231,33 @@ private:
   TIdManagedBuffer input_;
   TIdSimpleBuffer scratch_;
   TIdRFCReply lastReply_;
+  TAnswer answer_;
+};
+
+// The answer now being read (a message after its "+OK", say), for as long
+// as this lives; the connection is as before afterwards. Two rules hold
+// whichever read takes the bytes (ReadLine, ReadLinePiece, ReadBytes,
+// CaptureLines, a stream over the connection): they are counted where the
+// input buffer gives them up.
+// - Size: past mostBytes the connection, out of step, is closed
+//   (DropOutOfStep) and EIdException beyondText is raised.
+// - Pace: with a ReadTimeout, an answer that still needs more must have
+//   brought kMinAnswerBytesPerTimeout bytes (headers/IdBudget.h) in every
+//   ReadTimeout; else the connection is closed and EIdReadTimeout
+//   "Read Timeout" is raised. ReadTimeout alone bounds each wait, not the
+//   answer: a byte now and then would hold the reader for ever.
+// Waits outside an answer (a reply to a short command) have ReadTimeout
+// each, as always.
+class TIdAnswerBudget {
+public:
+  TIdAnswerBudget(TIdTCPConnection& connection, std::int64_t mostBytes, const char* beyondText);
+  ~TIdAnswerBudget() { connection_.answer_ = before_; }
+  TIdAnswerBudget(const TIdAnswerBudget&) = delete;
+  TIdAnswerBudget& operator=(const TIdAnswerBudget&) = delete;
+
+private:
+  TIdTCPConnection& connection_;
+  TIdTCPConnection::TAnswer before_;
 };
 
 // Runs step before whatever the connection's OnInputWait does already, for

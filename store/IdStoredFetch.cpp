@@ -53,12 +53,16 @@ private:
 };
 
 // Reads a RETR answer whose "+OK" has been read into a new file of maildir
-// and records it.
+// and records it. An answer cut short, or longer than its size allows,
+// leaves no file (TIdMaildirFile removes it from tmp/).
 std::string CaptureMessage(TIdPOP3& pop3, TIdMailStore& store, const TIdMaildir& maildir,
                            const std::string& storedMaildir, const std::string& id, int number, int size) {
   TIdMaildirFile file(maildir);
   TMaildirStream stream(file);
-  pop3.CaptureLines(&stream, ".", true);
+  {
+    const TIdMessageAnswer answer(pop3, size);
+    pop3.CaptureLines(&stream, ".", true);
+  }
   const std::string name = file.Commit();
   store.Index().PutFile(id, size, number, stream.Header(), RowHeaderOf(stream.Header()), name, storedMaildir);
   return maildir.Dir() + "/cur/" + name;

@@ -260,6 +260,7 @@ void RunRaw(TCliSession& session, const TCliOptions& options, std::ostream& out)
   ForMessage(pop3, options.Number, [&] {
     TRetrieveProgress progress(pop3, options.Number);
     pop3.SendCommand("RETR " + std::to_string(options.Number), TIdPOP3::kReplyOK);
+    const TIdMessageAnswer answer(pop3, -1);  // its size not asked: the bound of every message
     TOutputStream stream(out);
     pop3.CaptureLines(&stream, ".", true);
   });

@@ -246,6 +246,47 @@ TEST_F(CliKeptRowsTest, RowsFromKeptFieldsAreTheRowsTheHeadersMake) {
   EXPECT_EQ("", server.Finish());
 }
 
+// An answer to RETR longer than its LIST size allows is cut: the command
+// fails with the reason, and no stored copy, output or saved file that
+// looks whole is left (tmp/ of the Maildir included).
+TEST_F(CliStoreTest, AnAnswerPastItsListSizeLeavesNothingThatLooksWhole) {
+  const std::string body = "Marker of the body\r\n";
+  std::string tooLong = "Subject: long\r\n\r\n";
+  while (tooLong.size() < 2 * 100 + 65536) tooLong += body;
+  const Pop3Script asked = {Expect("UIDL 1"), Say("+OK 1 uid-1\r\n"), Expect("LIST 1"), Say("+OK 1 100\r\n")};
+  const Pop3Script synced = {Expect("STAT"), Say("+OK 1 100\r\n"), Expect("UIDL"), Say("+OK\r\n1 uid-1\r\n.\r\n"),
+                             Expect("LIST"), Say("+OK\r\n1 100\r\n.\r\n")};
+  const std::string saved = home.Path() + "/saved";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const Pop3Script& before;
+  } cases[] = {
+      {"show", {"show", "1"}, asked},
+      {"raw", {"raw", "1"}, asked},
+      {"save", {"save", "1", saved}, asked},
+      {"sync", {"sync"}, synced},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pop3Script steps = c.before;
+    steps.insert(steps.end(), {Expect("RETR 1"), Say("+OK\r\n" + tooLong + ".\r\n"), AwaitClose()});
+    ScriptedPop3Server server(LoggedInSession(steps, false));
+    const TCliResult result = RunCli(WithStore(server.Port(), c.args));
+    EXPECT_EQ(1, result.Status);
+    EXPECT_NE(std::string::npos, result.Err.find("Reply longer than the message's LIST size")) << result.Err;
+    EXPECT_EQ(std::string::npos, result.Out.find("Marker")) << result.Out;
+    EXPECT_EQ("", server.Finish());
+    for (const auto& entry : fs::recursive_directory_iterator(home.Path()))
+      if (entry.is_regular_file()) {
+        const std::string folder = entry.path().parent_path().filename();
+        EXPECT_TRUE(folder != "cur" && folder != "new" && folder != "tmp") << entry.path();
+      }
+    EXPECT_FALSE(fs::exists(saved) && !fs::is_empty(saved));
+    EXPECT_EQ(std::string::npos, RunCli(Offline(server.Port(), {"--json", "list"})).Out.find("long"));
+  }
+}
+
 TEST_F(CliStoreTest, OfflineWithoutAStoreAndOptionsThatExcludeEachOther) {
   struct Case {
     const char* name;
