@@ -104,7 +104,9 @@ private:
 
 // A reply of several lines ("nnn-" continuation lines) is kept up to this
 // many lines and bytes (tags included); one more raises EIdReplyTooLong and
-// the connection, out of step with the server, is closed.
+// the connection, out of step with the server, is closed. Blank lines before
+// a reply (or between its lines) are skipped up to kMaxReplyLines in a row,
+// and a CAPA answer is read up to kMaxReplyBytes.
 inline constexpr std::size_t kMaxReplyLines = 512;
 inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 10;
 

@@ -39,6 +39,7 @@ inline constexpr const char* POP3STLSRefused = "Server refused STLS";
 inline constexpr const char* POP3ImpossibleSize = "Server error: a size of %s octets is impossible";
 inline constexpr const char* POP3CountBeyondList = "Message count in STAT reply beyond LIST reply";
 inline constexpr const char* POP3ListBeyondCount = "LIST reply longer than the STAT count";
+inline constexpr const char* POP3CapaTooLong = "CAPA reply longer than 65536 bytes";
 inline constexpr const char* POP3UidlBeyondCount = "UIDL reply longer than the STAT count";
 inline constexpr const char* POP3ReplyBeyondSize = "Reply longer than the message's LIST size";
 inline constexpr const char* POP3ReplyBeyondLimit = "Reply longer than the largest message this reader takes";

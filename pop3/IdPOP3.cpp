@@ -130,10 +130,12 @@ void TIdPOP3::StartTLS() {
 
 // RFC 2449: "+OK" and one capability per line up to ".", or "-ERR" from a
 // server that has no CAPA. The list is read to its end in either case, so
-// the session stays in step.
+// the session stays in step; a list is a few hundred bytes, one longer than
+// a reply of several lines may be (kMaxReplyBytes) is no list.
 void TIdPOP3::AskCapabilities() {
   capabilities_.Clear();
   if (SendCommand("CAPA", TIdReplyCodes{}) != kReplyOK) return;
+  const TIdAnswerBudget answer(*this, static_cast<std::int64_t>(kMaxReplyBytes), RSIdText::POP3CapaTooLong);
   for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
     if (capabilities_.Count() < kMaxCapabilities) capabilities_.Add(Trim(line));
   }
@@ -177,6 +179,9 @@ std::string TIdPOP3::FirstReplyLine() const {
 void TIdPOP3::ReadMailboxLines(int count, const char* tooLong,
                                 const std::function<void(const std::string&)>& onLine) {
   const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
+  // The lines bound the bytes already; the budget brings the answer's pace.
+  const std::int64_t mostLineBytes = MaxLineLength > 0 ? MaxLineLength + 2 : kMaxMessageAnswerBytes;
+  const TIdAnswerBudget answer(*this, static_cast<std::int64_t>(mostLines + 1) * mostLineBytes, tooLong);
   std::size_t lines = 0;
   for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
     if (++lines > mostLines) throw EIdException(tooLong);

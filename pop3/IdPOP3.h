@@ -84,7 +84,9 @@ public:
   // The reply codes the tags are turned into.
   static constexpr TIdReplyCode kReplyOK = 1;
   static constexpr TIdReplyCode kReplyERR = 2;
-  // Most capability lines kept; a longer answer is read to its end.
+  // Most capability lines kept; a longer answer is read to its end, up to
+  // kMaxReplyBytes (headers/IdBudget.h): past it EIdException "CAPA reply
+  // longer than 65536 bytes", and the session is closed.
   static constexpr int kMaxCapabilities = 256;
 
   TIdPOP3();
@@ -155,7 +157,8 @@ public:
   // answer of more lines than count and kListLinesMargin is none for a
   // mailbox of count messages, and reading on could take for ever:
   // EIdException tooLong, with the rest of the answer unread (the caller
-  // closes the connection, DropOutOfStep).
+  // closes the connection, DropOutOfStep). The answer keeps the pace of
+  // TIdAnswerBudget.
   void ReadMailboxLines(int count, const char* tooLong, const std::function<void(const std::string&)>& onLine);
 
   // The commands the client may send, in capitals.

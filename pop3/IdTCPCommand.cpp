@@ -45,8 +45,15 @@ bool TIdTCPConnection::ReplyContinues(const std::string& firstLine) const {
 }
 
 void TIdTCPConnection::ReadReplyLines() {
+  const auto tooLong = [] {
+    return EIdReplyTooLong(
+        Format(RSIdText::ReplyTooLong, static_cast<int>(kMaxReplyLines), static_cast<int>(kMaxReplyBytes)));
+  };
   TStrings lines;
-  std::string line = ReadNonEmptyLine(kUnlimitedAttempts);
+  // Blank lines before a reply are skipped, as many as a reply may have
+  // lines: a server sending nothing else would be read for ever.
+  std::string line = ReadNonEmptyLine(static_cast<int>(kMaxReplyLines));
+  if (line.empty()) throw tooLong();
   lines.Add(line);
   if (ReplyContinues(line)) {
     // A multi-line reply "nnn-...": it ends with the line "nnn ..." (or a
@@ -56,11 +63,11 @@ void TIdTCPConnection::ReadReplyLines() {
     const std::string tag = line.substr(0, 3) + " ";
     std::size_t bytes = line.size();
     do {
-      line = ReadNonEmptyLine(kUnlimitedAttempts);
+      line = ReadNonEmptyLine(static_cast<int>(kMaxReplyLines));
+      if (line.empty()) throw tooLong();
       bytes += line.size();
       if (static_cast<std::size_t>(lines.Count()) >= kMaxReplyLines || bytes > kMaxReplyBytes)
-        throw EIdReplyTooLong(Format(RSIdText::ReplyTooLong, static_cast<int>(kMaxReplyLines),
-                                     static_cast<int>(kMaxReplyBytes)));
+        throw tooLong();
       lines.Add(line);
     } while (line.size() >= 4 && !SameText(std::string_view(line).substr(0, 4), tag));
   }

@@ -42,8 +42,6 @@ class TIdTCPConnection : public TIdComponent {
 public:
   static constexpr int kDefaultMaxLineLength = 16384;
   static constexpr int kDefaultBufferSize = 32768;
-  // ReadNonEmptyLine's attempts when reading a reply: as many as it takes.
-  static constexpr int kUnlimitedAttempts = 2147483647;
 
   TIdTCPConnection();
   // Drops the socket without any protocol goodbye. Never throws.
@@ -135,7 +133,8 @@ public:
   // Reads one reply (blank lines skipped, lines trimmed; when ReplyContinues
   // its first line, "nnn-" lines continue it up to the "nnn " line) into
   // LastReply. A reply line over the line limit, or a reply of more than
-  // kMaxReplyLines lines or kMaxReplyBytes bytes (headers/IdBudget.h:
+  // kMaxReplyLines lines or kMaxReplyBytes bytes, or kMaxReplyLines blank
+  // lines in a row (headers/IdBudget.h:
   // EIdReplyTooLong "Reply too long: ..."), leaves the connection out of step
   // with the server: it is closed (DropOutOfStep) before the error passes on.
   void ReadReply();

@@ -187,6 +187,24 @@ TEST_F(MailboxTest, ViewWithoutPartsShowsTheBodyAndEmptiesTheAttachmentList) {
   EXPECT_EQ(Finish(server), "");
 }
 
+// A message the server answers with far more than its listed size is cut:
+// the window says why, shows nothing of it and offers to connect again.
+TEST_F(MailboxTest, AMessageLongerThanItsListedSizeIsCutAndNotShown) {
+  std::vector<std::string> message = Concat(Header("first"), {""});
+  for (int i = 0; i < 2000; ++i) message.push_back("Line of a message far longer than its size " + std::to_string(i));
+  ScriptedPop3Server server;
+  ConnectAndList(server, {"first"}, script::Retr(1, message));
+  SelectMessage(0);
+  form->Button4->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_NE(dialogs.OnlyBox().find("Reply longer than the message's LIST size"), std::string::npos)
+      << dialogs.OnlyBox();
+  EXPECT_EQ(form->RichEdit1->toPlainText().indexOf(QStringLiteral("Line of a message")), -1);
+  EXPECT_FALSE(form->IdPOP31.IsConnected());
+  EXPECT_FALSE(form->Button1->isHidden()) << "the connect button is there to try again";
+  EXPECT_EQ(Finish(server), "");
+}
+
 class AttachmentTest : public MailboxTest {
 protected:
   // Views the message with a text part and two attachments.

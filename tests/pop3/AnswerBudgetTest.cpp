@@ -157,15 +157,22 @@ TEST(AnswerBudget, AnAnswerThatTricklesEndsAsATimeOut) {
     const char* name;
     const char* command;
     Pop3Script answer;
+    std::function<void(TIdPOP3&)> read;
     bool timesOut;
+  };
+  TIdMessage message;
+  const auto retr = [&message](TIdPOP3& pop3) { pop3.FetchMessage(1, message, kListed * 1000); };
+  const auto top = [&message](TIdPOP3& pop3) { pop3.FetchHeader(1, message, kListed * 1000); };
+  const auto list = [](TIdPOP3& pop3) {
+    pop3.ReadMailboxLines(100, "too long", [](const std::string&) {});
   };
   const std::string line2k = std::string(2046, 'x') + "\r\n";
   const Case cases[] = {
-      {"RETR a byte every 150 ms", "RETR 1", trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 12, 150, "x"), true},
+      {"RETR a byte every 150 ms", "RETR 1", trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 12, 150, "x"), retr, true},
       {"TOP a header line every 150 ms", "TOP 1 0", trickle({Say("+OK\r\nSubject: s\r\n")}, 12, 150, "X-A: b\r\n"),
-       true},
-      {"RETR slow but steady", "RETR 1",
-       trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 8, 80, line2k), false},
+       top, true},
+      {"LIST a line every 150 ms", "LIST", trickle({Say("+OK\r\n")}, 12, 150, "1 100\r\n"), list, true},
+      {"RETR slow but steady", "RETR 1", trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 8, 80, line2k), retr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,13 +187,10 @@ TEST(AnswerBudget, AnAnswerThatTricklesEndsAsATimeOut) {
     ScriptedPop3Server server({AfterLogin(fetch)});
     TIdPOP3 pop3;
     OpenLoggedIn(pop3, server, kReadTimeoutMs);
-    TIdMessage message;
     const auto start = std::chrono::steady_clock::now();
     try {
-      if (std::string(c.command) == "RETR 1")
-        pop3.FetchMessage(1, message, kListed * 1000);
-      else
-        pop3.FetchHeader(1, message, kListed * 1000);
+      if (std::string(c.command) == "LIST") pop3.SendCommand("LIST", TIdPOP3::kReplyOK);
+      c.read(pop3);
       EXPECT_FALSE(c.timesOut) << "read whole";
     } catch (const EIdReadTimeout& e) {
       EXPECT_TRUE(c.timesOut) << e.Message();
@@ -198,6 +202,25 @@ TEST(AnswerBudget, AnAnswerThatTricklesEndsAsATimeOut) {
     if (pop3.IsConnected()) pop3.CloseSession();
     EXPECT_EQ("", server.Finish());
   }
+}
+
+// The capability list is a short answer: one without end fails the
+// session's opening, which closes it.
+TEST(AnswerBudget, ACapabilityListPastTheReplyBoundFailsTheSession) {
+  std::string capa = "+OK\r\n";
+  while (capa.size() < kMaxReplyBytes) capa += "X-CAPABILITY-OF-NO-USE\r\n";
+  ScriptedPop3Server server(Pop3Script{Say("+OK ready\r\n"), Expect("CAPA"), Say(capa + ".\r\n"), AwaitClose()});
+  TIdPOP3 pop3;
+  AimAt(pop3, server);
+  pop3.ReadTimeout = kScriptReadTimeoutMs;
+  try {
+    pop3.OpenSession();
+    ADD_FAILURE() << "no exception";
+  } catch (const EIdException& e) {
+    EXPECT_EQ("CAPA reply longer than 65536 bytes", e.Message());
+  }
+  EXPECT_FALSE(pop3.IsConnected());
+  EXPECT_EQ("", server.Finish());
 }
 
 }  // namespace

@@ -181,13 +181,15 @@ TEST_F(HostileServer, BinaryGarbageGreetingIsRefused) {
 }
 
 // A reply skips blank lines before its first line; a server sending nothing
-// else must not keep the client (or its memory) forever.
+// else must not keep the client (or its memory) forever: past as many as a
+// reply may have lines, the reply is too long, whether or not the server
+// goes on.
 TEST_F(HostileServer, EndlessBlankLinesBeforeAReply) {
   std::string blanks;
   for (int i = 0; i < 100000; ++i) blanks += "\r\n";
   ScriptedPop3Server server(Hostile(false, {Say(blanks), Hangup()}));
   OpenLoggedIn(pop3, server);
-  EXPECT_THROW(pop3.CountMessages(), EIdConnClosedGracefully);
+  EXPECT_THROW(pop3.CountMessages(), EIdReplyTooLong);
   EXPECT_EQ(0, pop3.InputBuffer().ByteCount());
   ExpectUsable(server);
   EXPECT_EQ("", server.Finish());

@@ -83,6 +83,11 @@ TEST(Command, AMultiLineReplyIsBounded) {
     for (std::size_t i = 0; i < count; ++i) text += "250-" + std::string(bytes, 'x') + "\r\n";
     return text + "250 end\r\n";
   };
+  const auto blanks = [](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += " \r\n";
+    return text;
+  };
   const std::size_t lineBytes = 16000;
   struct Case {
     const char* name;
@@ -94,6 +99,10 @@ TEST(Command, AMultiLineReplyIsBounded) {
       {"one line more", lines(kMaxReplyLines, 1), true},
       {"bytes at the limit", lines(kMaxReplyBytes / (lineBytes + 4) - 1, lineBytes), false},
       {"bytes over the limit", lines(kMaxReplyBytes / (lineBytes + 4) + 1, lineBytes), true},
+      // Blank lines are skipped, but not without end.
+      {"blank lines before it up to the limit", blanks(kMaxReplyLines - 1) + "250 end\r\n", false},
+      {"blank lines before it past the limit", blanks(kMaxReplyLines) + "250 end\r\n", true},
+      {"blank lines inside it past the limit", "250-a\r\n" + blanks(kMaxReplyLines) + "250 end\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
