@@ -1,6 +1,7 @@
 // POP3 session: the input is everything the server says, received in pieces
 // of sizes chosen by the first bytes. The client logs in, counts, sizes a
-// message and captures a multi-line reply. Any failure must be one of the
+// message and captures a multi-line reply within that size's answer budget,
+// as a message is read. Any failure must be one of the
 // library's exceptions. Reply lines are held to the line limit; the lines of
 // a multi-line reply are content, read whole at any length.
 #include <cstddef>
@@ -30,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     pop3.OpenSession();
     pop3.CountMessages();
-    pop3.MessageSize(1);
+    const int listed = pop3.MessageSize(1);
     TStrings lines;
-    pop3.CaptureLines(&lines);
+    {
+      const TIdMessageAnswer answer(pop3, listed);
+      pop3.CaptureLines(&lines);
+    }
     pop3.CloseSession();
   } catch (const EIdException&) {
   } catch (const EConvertError&) {
