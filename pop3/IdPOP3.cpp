@@ -179,9 +179,8 @@ std::string TIdPOP3::FirstReplyLine() const {
 void TIdPOP3::ReadMailboxLines(int count, const char* tooLong,
                                 const std::function<void(const std::string&)>& onLine) {
   const std::size_t mostLines = static_cast<std::size_t>(std::max(count, 0)) + kListLinesMargin;
-  // The lines bound the bytes already; the budget brings the answer's pace.
-  const std::int64_t mostLineBytes = MaxLineLength > 0 ? MaxLineLength + 2 : kMaxMessageAnswerBytes;
-  const TIdAnswerBudget answer(*this, static_cast<std::int64_t>(mostLines + 1) * mostLineBytes, tooLong);
+  // The lines bound the answer's length; the budget brings its pace.
+  const TIdAnswerBudget answer(*this, -1, nullptr);
   std::size_t lines = 0;
   for (std::string line = ReadLine(); line != "."; line = ReadLine()) {
     if (++lines > mostLines) throw EIdException(tooLong);

@@ -30,6 +30,10 @@ std::string TIdTCPConnection::ReadNonEmptyLine(int attempts) {
 
 void TIdTCPConnection::ReadReply() {
   try {
+    // The server may think before it answers (each wait has ReadTimeout);
+    // once it answers, the reply is an answer that must keep its pace.
+    if (input_.ByteCount() == 0) FillInputBuffer();
+    const TIdAnswerBudget reply(*this, -1, nullptr);
     ReadReplyLines();
   } catch (const EIdReadLnMaxLineLengthExceeded&) {
     DropOutOfStep();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "headers/IdBudget.h"
 #include "headers/IdException.h"
@@ -188,7 +189,8 @@ int TIdTCPConnection::ReceiveOnce() {
 
 TIdAnswerBudget::TIdAnswerBudget(TIdTCPConnection& connection, std::int64_t mostBytes, const char* beyondText)
     : connection_(connection), before_(connection.answer_) {
-  connection_.answer_ = {std::max<std::int64_t>(mostBytes, 0), 0, beyondText, std::chrono::steady_clock::now(), 0};
+  const std::int64_t most = mostBytes < 0 ? std::numeric_limits<std::int64_t>::max() : mostBytes;
+  connection_.answer_ = {most, 0, beyondText, std::chrono::steady_clock::now(), 0};
 }
 
 // Throwing here leaves the buffer consistent: it has given the bytes up

@@ -137,6 +137,8 @@ public:
   // lines in a row (headers/IdBudget.h:
   // EIdReplyTooLong "Reply too long: ..."), leaves the connection out of step
   // with the server: it is closed (DropOutOfStep) before the error passes on.
+  // Once its first byte has come, a reply keeps the pace of an answer
+  // (TIdAnswerBudget): one trickling in fails with EIdReadTimeout.
   void ReadReply();
   // Returns code when allowedCodes is empty or holds it; else RaiseReplyError().
   virtual TIdReplyCode CheckReply(TIdReplyCode code, const TIdReplyCodes& allowedCodes);
@@ -239,14 +241,16 @@ private:
 // CaptureLines, a stream over the connection): they are counted where the
 // input buffer gives them up.
 // - Size: past mostBytes the connection, out of step, is closed
-//   (DropOutOfStep) and EIdException beyondText is raised.
+//   (DropOutOfStep) and EIdException beyondText is raised. A negative
+//   mostBytes sets no size (an answer whose length has bounds of its own).
 // - Pace: with a ReadTimeout, an answer that still needs more must have
 //   brought kMinAnswerBytesPerTimeout bytes (headers/IdBudget.h) in every
 //   ReadTimeout; else the connection is closed and EIdReadTimeout
 //   "Read Timeout" is raised. ReadTimeout alone bounds each wait, not the
 //   answer: a byte now and then would hold the reader for ever.
-// Waits outside an answer (a reply to a short command) have ReadTimeout
-// each, as always.
+// The wait for an answer's first byte has ReadTimeout alone, so a server
+// may think before it answers; a reply (ReadReply) keeps the pace once its
+// first byte has come.
 class TIdAnswerBudget {
 public:
   TIdAnswerBudget(TIdTCPConnection& connection, std::int64_t mostBytes, const char* beyondText);

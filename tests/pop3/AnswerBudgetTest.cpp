@@ -132,7 +132,9 @@ TEST(AnswerBudget, RetrAndTopAnswersEndAtTheirListSize) {
     } catch (const EIdException& e) {
       EXPECT_EQ(c.failure ? c.failure : "", e.Message());
     }
-    if (!c.failure) EXPECT_EQ("s", message.Subject);
+    if (!c.failure) {
+      EXPECT_EQ("s", message.Subject);
+    }
     EXPECT_EQ(c.failure == nullptr, pop3.IsConnected());
     if (pop3.IsConnected()) pop3.CloseSession();
     pop3.OpenSession();  // the session after a cut one works
@@ -163,6 +165,7 @@ TEST(AnswerBudget, AnAnswerThatTricklesEndsAsATimeOut) {
   TIdMessage message;
   const auto retr = [&message](TIdPOP3& pop3) { pop3.FetchMessage(1, message, kListed * 1000); };
   const auto top = [&message](TIdPOP3& pop3) { pop3.FetchHeader(1, message, kListed * 1000); };
+  const auto stat = [](TIdPOP3& pop3) { pop3.CountMessages(); };
   const auto list = [](TIdPOP3& pop3) {
     pop3.ReadMailboxLines(100, "too long", [](const std::string&) {});
   };
@@ -172,18 +175,19 @@ TEST(AnswerBudget, AnAnswerThatTricklesEndsAsATimeOut) {
       {"TOP a header line every 150 ms", "TOP 1 0", trickle({Say("+OK\r\nSubject: s\r\n")}, 12, 150, "X-A: b\r\n"),
        top, true},
       {"LIST a line every 150 ms", "LIST", trickle({Say("+OK\r\n")}, 12, 150, "1 100\r\n"), list, true},
-      {"RETR slow but steady", "RETR 1", trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 8, 80, line2k), retr, false},
+      {"RETR slow but steady", "RETR 1",
+       Join({trickle({Say("+OK\r\nSubject: s\r\n\r\n")}, 8, 80, line2k), {Say(".\r\n")}}), retr, false},
+      // A status line is an answer too once it has begun; the wait before it
+      // is the server's to think.
+      {"a status line a byte every 150 ms", "STAT", trickle({}, 12, 150, "+"), stat, true},
+      {"a status after a think, in pieces", "STAT",
+       {Pause(150), Say("+"), Pause(80), Say("OK 1"), Pause(80), Say(" 100\r\n")}, stat, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pop3Script fetch = {Expect(c.command)};
     fetch.insert(fetch.end(), c.answer.begin(), c.answer.end());
-    if (c.timesOut) {
-      fetch.push_back(AwaitClose());
-    } else {
-      fetch.push_back(Say(".\r\n"));
-      fetch.push_back(Expect("QUIT"));
-    }
+    fetch.push_back(c.timesOut ? AwaitClose() : Expect("QUIT"));
     ScriptedPop3Server server({AfterLogin(fetch)});
     TIdPOP3 pop3;
     OpenLoggedIn(pop3, server, kReadTimeoutMs);
