@@ -4,6 +4,7 @@
 
 #include "headers/IdException.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdPaddedDigits.h"
 #include "headers/IdResourceStrings.h"
 
 namespace {
@@ -100,5 +101,7 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second) {
 
 std::string TimeOfDayText(TDateTime value) {
   const TDateTimeParts parts = DecodeDateTime(value);
-  return Format("%02d:%02d:%02d", parts.Hour, parts.Minute, parts.Second);
+  std::string text;
+  AppendZeroPaddedJoined(text, {parts.Hour, parts.Minute, parts.Second}, 2, ':');
+  return text;
 }

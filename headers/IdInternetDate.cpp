@@ -156,12 +156,16 @@ std::string FormatInternetDate(bool useGmt, TDateTime dateTime) {
                 FormatZoneOffset(useGmt, LocalUtcOffset()).c_str());
 }
 
-TDateTime ParseInternetDate(std::string_view text) {
+TInternetDate ReadInternetDate(std::string_view text) {
   std::string rest(text);
   const TDateTime written = ScanDateTime(rest);
-  const TDateTime zone = ParseZone(rest);
-  const TDateTime utc = written - zone;
+  return {written - ParseZone(rest), written != 0};
+}
+
+TDateTime TInternetDate::Local() const {
   // A date that could not be read has no instant of its own: it takes the
   // offset of now.
-  return utc + (written == 0 ? LocalUtcOffset() : LocalUtcOffset(utc));
+  return Utc + (Read ? LocalUtcOffset(Utc) : LocalUtcOffset());
 }
+
+TDateTime ParseInternetDate(std::string_view text) { return ReadInternetDate(text).Local(); }

@@ -16,6 +16,17 @@
 // Raises only EIdFailedToRetreiveTimeZoneInfo (see platform/IdTimeZone.h).
 TDateTime ParseInternetDate(std::string_view text);
 
+// A Date header value read once, for callers that need more than the local
+// date: the instant it names and whether a date-time could be read at all.
+struct TInternetDate {
+  TDateTime Utc = 0;  // the written date-time taken to UTC with its zone
+  bool Read = false;  // false: no date or time could be read (Utc is then -zone)
+  // The local date-time, as ParseInternetDate gives it (the current offset
+  // for a date that could not be read).
+  TDateTime Local() const;
+};
+TInternetDate ReadInternetDate(std::string_view text);
+
 // Reads weekday, day, month, year and time from the front of text and returns
 // the date-time as written, without any zone. On return text holds what was
 // not read (normally the zone). Day and month may come in either order,

@@ -4,9 +4,8 @@
 
 namespace {
 
-constexpr const char* kCreate =
-    "CREATE TEMP TABLE IF NOT EXISTS listed_ids(number INTEGER PRIMARY KEY, uidl TEXT);"
-    "CREATE INDEX IF NOT EXISTS temp.listed_ids_by_uidl ON listed_ids(uidl);";
+constexpr const char* kCreateIndexById = "CREATE INDEX IF NOT EXISTS temp.listed_ids_by_uidl ON listed_ids(uidl)";
+constexpr const char* kDropIndexById = "DROP INDEX IF EXISTS temp.listed_ids_by_uidl";
 
 // A second line for a number leaves the number without an id (NULL); the
 // lines of such numbers go, then every id that two numbers share.
@@ -19,7 +18,8 @@ constexpr const char* kLeaveOutShared =
 }  // namespace
 
 TIdListedIds::TIdListedIds(TIdSqlite& db) : db_(db) {
-  db_.Execute(kCreate);
+  db_.Execute("CREATE TEMP TABLE IF NOT EXISTS listed_ids(number INTEGER PRIMARY KEY, uidl TEXT)");
+  db_.Execute(kCreateIndexById);
   add_ = std::make_unique<TIdSqlStatement>(db_, kAdd);
   range_ = std::make_unique<TIdSqlStatement>(
       db_, "SELECT number, uidl FROM temp.listed_ids WHERE number BETWEEN ?1 AND ?2 ORDER BY number");
@@ -32,10 +32,14 @@ void TIdListedIds::Replace(const std::function<void(const TIdUniqueIdLine& add)>
   Forget();
   db_.Execute("DELETE FROM temp.listed_ids");
   TIdSqlTransaction transaction(db_, TIdSqlTransaction::TLock::Deferred);
+  // The index by id is made once the answer is in, not kept up to date line
+  // by line (a rollback brings it back).
+  db_.Execute(kDropIndexById);
   fill([this](int number, std::string_view id) {
     add_->Bind(1, std::int64_t{number}).Bind(2, id);
     add_->Run();
   });
+  db_.Execute(kCreateIndexById);
   db_.Execute(kLeaveOutShared);
   transaction.Commit();
 }

@@ -22,10 +22,13 @@ constexpr const char* kCreateSchema =
     " header BLOB NOT NULL,"
     " row_header BLOB NOT NULL,"
     " file TEXT NOT NULL DEFAULT '',"
-    " maildir TEXT NOT NULL DEFAULT '');"
+    " maildir TEXT NOT NULL DEFAULT '',"
+    " row_fields BLOB NOT NULL DEFAULT x'');"
     "CREATE INDEX messages_order ON messages(gone, number);";
 
-constexpr const char* kColumns = "uidl, size, number, gone, row_header, file, maildir";
+constexpr const char* kColumns = "uidl, size, number, gone, row_header, file, maildir, row_fields";
+// Header lines read per step while an upgrade makes the row lines again.
+constexpr int kRowHeadersPerStep = 512;
 // Those on the server by number, then the gone ones as they first arrived.
 constexpr const char* kListOrder = " ORDER BY gone, number, rowid";
 
@@ -38,6 +41,7 @@ TIdStoredMessage MessageAt(const TIdSqlStatement& row) {
   message.RowHeader = row.Text(4);
   message.File = row.Text(5);
   message.Maildir = row.Text(6);
+  message.RowFields = row.Text(7);
   return message;
 }
 
@@ -103,9 +107,45 @@ void TIdStoreIndex::CheckSchema() {
     return;
   }
   if (application != kApplicationId) throw EIdStoreError("not an index of this program", true);
-  if (version != kSchemaVersion) throw EIdStoreError("index version " + std::to_string(version) + " unknown", true);
-  TIdSqlStatement check(*db_, "PRAGMA quick_check");
-  if (!check.Step() || check.Text(0) != "ok") throw EIdStoreError("index damaged", true);
+  if (version != kSchemaVersion && version != 1)
+    throw EIdStoreError("index version " + std::to_string(version) + " unknown", true);
+  {
+    TIdSqlStatement check(*db_, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok") throw EIdStoreError("index damaged", true);
+  }
+  if (version == 1) UpgradeFromVersion1();
+}
+
+// Version 1 kept no row fields, and its row lines lacked Content-Type. The
+// messages, their headers and files stay as they are: the user's stored
+// copies and offline reading survive the upgrade.
+void TIdStoreIndex::UpgradeFromVersion1() {
+  TIdSqlTransaction transaction(*db_);
+  // Another process may have upgraded it while this one waited for the lock.
+  if (Pragma(*db_, "PRAGMA user_version") != 1) return;
+  db_->Execute("ALTER TABLE messages ADD COLUMN row_fields BLOB NOT NULL DEFAULT x''");
+  RemakeRowHeaders();
+  db_->Execute(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+  transaction.Commit();
+}
+
+// Step by step, so that the headers of a large index are never all held.
+void TIdStoreIndex::RemakeRowHeaders() {
+  TIdSqlStatement read(*db_, "SELECT rowid, header FROM messages WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+  TIdSqlStatement write(*db_, "UPDATE messages SET row_header = ?2 WHERE rowid = ?1");
+  std::int64_t after = 0;
+  for (bool more = true; more;) {
+    std::vector<std::pair<std::int64_t, std::string>> step;
+    read.Bind(1, after).Bind(2, std::int64_t{kRowHeadersPerStep});
+    while (read.Step()) step.emplace_back(read.Integer(0), RowHeaderOf(read.Text(1)));
+    read.Reset();
+    more = step.size() == kRowHeadersPerStep;
+    for (const auto& [rowid, rowHeader] : step) {
+      write.Bind(1, rowid).BindBlob(2, rowHeader);
+      write.Run();
+      after = rowid;
+    }
+  }
 }
 
 void TIdStoreIndex::CreateSchema() {
@@ -187,21 +227,34 @@ std::optional<TIdStoredMessage> TIdStoreIndex::Find(const std::string& uniqueId)
 }
 
 std::string TIdStoreIndex::Header(const std::string& uniqueId) {
-  TIdSqlStatement row(*db_, "SELECT header FROM messages WHERE uidl = ?1");
+  TIdSqlStatement& row = Prepared(header_, "SELECT header FROM messages WHERE uidl = ?1");
   row.Bind(1, uniqueId);
-  return row.Step() ? row.Text(0) : std::string();
+  std::string header = row.Step() ? row.Text(0) : std::string();
+  row.Reset();
+  return header;
 }
 
 void TIdStoreIndex::PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
-                              const std::string& rowHeader) {
+                              const std::string& rowHeader, const std::string& rowFields) {
   TIdSqlStatement& put = Prepared(putHeader_,
-                      "INSERT INTO messages(uidl, size, number, header, row_header) VALUES (?1, ?2, ?3, ?4, ?5)"
+                      "INSERT INTO messages(uidl, size, number, header, row_header, row_fields)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
                       " ON CONFLICT(uidl) DO UPDATE SET"
                       "  file = CASE WHEN size = excluded.size THEN file ELSE '' END,"
                       "  maildir = CASE WHEN size = excluded.size THEN maildir ELSE '' END,"
                       "  size = excluded.size, number = excluded.number, gone = 0,"
-                      "  header = excluded.header, row_header = excluded.row_header");
+                      "  header = excluded.header, row_header = excluded.row_header,"
+                      "  row_fields = excluded.row_fields");
   put.Bind(1, uniqueId).Bind(2, size).Bind(3, std::int64_t{number}).BindBlob(4, header).BindBlob(5, rowHeader);
+  put.BindBlob(6, rowFields);
+  put.Run();
+}
+
+void TIdStoreIndex::PutRowFields(const std::string& uniqueId, const std::string& rowHeader,
+                                 const std::string& rowFields) {
+  TIdSqlStatement& put =
+      Prepared(putRowFields_, "UPDATE messages SET row_fields = ?3 WHERE uidl = ?1 AND row_header = ?2");
+  put.Bind(1, uniqueId).BindBlob(2, rowHeader).BindBlob(3, rowFields);
   put.Run();
 }
 
@@ -211,6 +264,7 @@ void TIdStoreIndex::PutFile(const std::string& uniqueId, std::int64_t size, int 
                       "INSERT INTO messages(uidl, size, number, header, row_header, file, maildir)"
                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
                       " ON CONFLICT(uidl) DO UPDATE SET size = excluded.size, number = excluded.number, gone = 0,"
+                      "  row_fields = CASE WHEN row_header = excluded.row_header THEN row_fields ELSE '' END,"
                       "  header = excluded.header, row_header = excluded.row_header,"
                       "  file = excluded.file, maildir = excluded.maildir");
   put.Bind(1, uniqueId).Bind(2, size).Bind(3, std::int64_t{number}).BindBlob(4, header).BindBlob(5, rowHeader);
@@ -253,7 +307,8 @@ std::string RowHeaderOf(const std::string& header) {
     const std::string line = header.substr(start, end - start);
     const bool continuation = line[0] == ' ' || line[0] == '\t';
     if (!continuation)
-      keeping = StartsWithField(line, "From") || StartsWithField(line, "Subject") || StartsWithField(line, "Date");
+      keeping = StartsWithField(line, "From") || StartsWithField(line, "Subject") || StartsWithField(line, "Date") ||
+                StartsWithField(line, "Content-Type");
     if (keeping) rows += line;
     start = end;
   }

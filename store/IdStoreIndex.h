@@ -2,13 +2,15 @@
 // The index of an account's store, an SQLite database: per message its
 // unique id (UIDL), size, its number on the server at the last listing (or
 // gone from the server), the header lines TOP n 0 gave, the lines the list
-// row shows (From, Subject, Date), and the Maildir file of the whole message
-// once fetched.
+// row is made from (From, Subject, Date, Content-Type), the row's finished
+// fields as the front end made them from those lines, and the Maildir file
+// of the whole message once fetched.
 //
 // The schema carries the application id kApplicationId and the version
 // kSchemaVersion (PRAGMA application_id, user_version); Open refuses a file
 // that is damaged, no database, another program's, or of a version it does
 // not know (EIdStoreError, Corrupt() true), so the caller can set it aside.
+// An index of the version before is upgraded in place: what it holds stays.
 // The database runs in WAL mode with a busy timeout: another process may read
 // and write the same index at the same time.
 #include <cstdint>
@@ -29,8 +31,12 @@ struct TIdStoredMessage {
   // The message's number at the last listing; 0 once gone from the server.
   int Number = 0;
   bool Gone = false;
-  // The From, Subject and Date lines (CR LF ends, continuations kept).
+  // The lines a row is made from (RowHeaderOf the header).
   std::string RowHeader;
+  // The row's fields in the front end's own form, made from RowHeader; empty
+  // when none were kept (an index of the version before, or a header written
+  // without them).
+  std::string RowFields;
   // The whole message's Maildir file name, empty when not fetched.
   std::string File;
   // The Maildir the file is in; empty: the store's own.
@@ -40,7 +46,7 @@ struct TIdStoredMessage {
 class TIdStoreIndex {
 public:
   static constexpr std::int32_t kApplicationId = 0x4d524458;  // "MRDX"
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Opens or creates the index at path (file mode 0600).
   explicit TIdStoreIndex(const std::string& path);
@@ -68,14 +74,19 @@ public:
   // The header lines TOP n 0 gave for the message; empty when unknown.
   std::string Header(const std::string& uniqueId);
 
-  // Records the header of a listed message. A size other than the one known
-  // forgets the stored file (the server's message is not the one fetched).
+  // Records the header of a listed message, with the row's fields made from
+  // it (or none). A size other than the one known forgets the stored file
+  // (the server's message is not the one fetched).
   void PutHeader(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
-                 const std::string& rowHeader);
+                 const std::string& rowHeader, const std::string& rowFields = std::string());
   // Records the fetched whole message's file (and its header, for a message
-  // not listed before).
+  // not listed before); the row's fields are made again from that header.
   void PutFile(const std::string& uniqueId, std::int64_t size, int number, const std::string& header,
                const std::string& rowHeader, const std::string& file, const std::string& maildir);
+  // Keeps the row's fields made from rowHeader, unless the message's row
+  // lines changed meanwhile (another reader of the store recorded another
+  // header).
+  void PutRowFields(const std::string& uniqueId, const std::string& rowHeader, const std::string& rowFields);
   // The unique ids of this session's listing (its UIDL answer), kept in a
   // temporary table of this connection.
   TIdListedIds& Listed();
@@ -104,6 +115,8 @@ public:
 private:
   void CheckSchema();
   void CreateSchema();
+  void UpgradeFromVersion1();
+  void RemakeRowHeaders();
   void WatchReleasedFiles();
   // The statement of sql, prepared once for the index's life.
   TIdSqlStatement& Prepared(std::unique_ptr<TIdSqlStatement>& statement, const char* sql);
@@ -111,10 +124,11 @@ private:
   std::unique_ptr<TIdSqlite> db_;
   // Statements run once per message, kept prepared (declared after db_:
   // they go first).
-  std::unique_ptr<TIdSqlStatement> putHeader_, find_, present_;
+  std::unique_ptr<TIdSqlStatement> putHeader_, putRowFields_, find_, header_, present_;
   std::unique_ptr<TIdListedIds> listed_;
 };
 
-// The From, Subject and Date lines of a header, with their continuation
-// lines: what a list row is made from.
+// The From, Subject, Date and Content-Type lines of a header, with their
+// continuation lines: what a list row is made from (Content-Type names the
+// charset 8-bit header bytes are read in).
 std::string RowHeaderOf(const std::string& header);

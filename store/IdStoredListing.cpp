@@ -19,11 +19,12 @@ constexpr int kRowsPerBatch = 500;
 constexpr int kStoredRowsPerRead = 512;
 
 // Hands over the rows of known messages and records the fetched ones, in
-// message order.
+// message order; with a keeper, each row with its fields.
 class TStoredRows {
 public:
-  TStoredRows(TIdMailStore& store, const TIdListedSizes& sizes, int count, const TIdStoredListingRow& onRow)
-      : store_(store), ids_(store.Index().Listed()), sizes_(sizes), onRow_(onRow) {
+  TStoredRows(TIdMailStore& store, const TIdListedSizes& sizes, int count, const TIdRowFieldsKeeper* keeper,
+              const TIdKeptFieldsRow& onRow)
+      : store_(store), ids_(store.Index().Listed()), sizes_(sizes), keeper_(keeper), onRow_(onRow) {
     FindKnown(count);
   }
 
@@ -43,24 +44,53 @@ public:
   // Every stored row before number, then the fetched row.
   void Fetched(const TIdListedMessage& row) {
     StoredUpTo(row.Number - 1);
-    onRow_(row, ids_.IdOf(row.Number));
+    const std::string fields = keeper_ != nullptr ? keeper_->Make(row.Header) : std::string();
+    onRow_(row, ids_.IdOf(row.Number), fields);
     ++counts_.Fetched;
     next_ = row.Number + 1;
-    Record(row);
+    Record(row, fields);
   }
   void StoredUpTo(int last) {
     for (; next_ <= last; ++next_) {
       if (!known_[static_cast<std::size_t>(next_)]) continue;
-      TIdListedMessage row{next_, sizes_.Size(next_), storedHeader_, std::string()};
-      try {
-        const TIdStoredMessage* stored = Stored(next_);
-        if (stored == nullptr) throw EIdException(kStoredRowChanged);
-        ApplyRowHeader(stored->RowHeader, storedHeader_);
-      } catch (const std::exception& e) {
-        row.Error = e.what();
-      }
-      onRow_(row, ids_.IdOf(next_));
+      StoredRowOf(next_);
       ++counts_.FromStore;
+    }
+  }
+  // The row of a stored message: its kept fields when usable; else made
+  // from its header (and kept, with a keeper).
+  void StoredRowOf(int number) {
+    const TIdStoredMessage* stored = nullptr;
+    std::string error;
+    try {
+      stored = Stored(number);
+      if (stored == nullptr) error = kStoredRowChanged;
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (stored != nullptr && keeper_ != nullptr && keeper_->Usable(stored->RowFields)) {
+      onRow_(TIdListedMessage{number, sizes_.Size(number), noHeader_, std::string()}, stored->UniqueId,
+             stored->RowFields);
+      return;
+    }
+    TIdListedMessage row{number, sizes_.Size(number), storedHeader_, error};
+    if (stored != nullptr)
+      ApplyStoredHeader(*stored, row);
+    else
+      storedHeader_.ClearMessage();  // a row that failed shows nothing of the one before
+    const std::string fields = keeper_ != nullptr ? keeper_->Make(storedHeader_) : std::string();
+    onRow_(row, ids_.IdOf(number), fields);
+    if (!fields.empty() && row.Error.empty()) Keep([&] {
+      store_.Index().PutRowFields(stored->UniqueId, stored->RowHeader, fields);
+    });
+  }
+  // Without a keeper the row lines are enough; fields are made from the
+  // header as TOP gave it, as for a row fetched now.
+  void ApplyStoredHeader(const TIdStoredMessage& stored, TIdListedMessage& row) {
+    try {
+      ApplyRowHeader(keeper_ != nullptr ? store_.Index().Header(stored.UniqueId) : stored.RowHeader, storedHeader_);
+    } catch (const std::exception& e) {
+      row.Error = e.what();
     }
   }
   TIdStoredListingCounts Finish() {
@@ -100,13 +130,17 @@ private:
     found_ = store_.Index().Find(ids_.IdOf(number));
     return found_ && Matches(*found_, number) ? &*found_ : nullptr;
   }
-  void Record(const TIdListedMessage& row) {
+  void Record(const TIdListedMessage& row, const std::string& fields) {
     if (!row.Error.empty() || row.Size < 0) return;
     const std::string id = ids_.IdOf(row.Number);
     if (id.empty()) return;
-    if (!batch_) batch_ = std::make_unique<TIdStoreIndex::Batch>(store_.Index());
     const std::string header = row.Header.RawHeaders.Text();
-    store_.Index().PutHeader(id, row.Size, row.Number, header, RowHeaderOf(header));
+    Keep([&] { store_.Index().PutHeader(id, row.Size, row.Number, header, RowHeaderOf(header), fields); });
+  }
+  // A write to the index, in the batch of writes.
+  void Keep(const std::function<void()>& write) {
+    if (!batch_) batch_ = std::make_unique<TIdStoreIndex::Batch>(store_.Index());
+    write();
     if (++inBatch_ % kRowsPerBatch != 0) return;
     batch_->Commit();
     batch_.reset();
@@ -115,7 +149,8 @@ private:
   TIdMailStore& store_;
   TIdListedIds& ids_;
   const TIdListedSizes& sizes_;
-  const TIdStoredListingRow& onRow_;
+  const TIdRowFieldsKeeper* keeper_;
+  const TIdKeptFieldsRow& onRow_;
   // By number (0 unused): whether the index has the message, id and size.
   std::vector<bool> known_;
   std::vector<int> toFetch_;  // ascending
@@ -124,6 +159,7 @@ private:
   int readUpTo_ = 0;
   std::optional<TIdStoredMessage> found_;
   TIdMessage storedHeader_;
+  const TIdMessage noHeader_;
   std::unique_ptr<TIdStoreIndex::Batch> batch_;
   int inBatch_ = 0;
   int next_ = 1;
@@ -177,8 +213,10 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
                        TIdStoredListingRow([&onRow](const TIdListedMessage& row, const std::string&) { onRow(row); }));
 }
 
-TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
-                                     const TIdStoredListingRow& onRow) {
+namespace {
+
+TIdStoredListingCounts ListThroughIndex(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                        const TIdRowFieldsKeeper* keeper, const TIdKeptFieldsRow& onRow) {
   const TIdMailboxIds answers = ReadMailboxIds(pop3, store, count);
   TIdListingOptions options;
   options.KnownSizes = &answers.Sizes;
@@ -186,12 +224,12 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
     TIdStoredListingCounts counts;
     ListMailbox(pop3, message, count, options, [&](const TIdListedMessage& row) {
       ++counts.Fetched;
-      onRow(row, std::string());
+      onRow(row, std::string(), keeper != nullptr ? keeper->Make(row.Header) : std::string());
     });
     return counts;
   }
   MarkPresent(store, answers);
-  TStoredRows rows(store, answers.Sizes, count, onRow);
+  TStoredRows rows(store, answers.Sizes, count, keeper, onRow);
   options.Numbers = rows.ToFetch();
   TIdInputWaitStep rowsWhileWaiting(pop3, [&rows] { rows.StoredUpToNextFetch(); });
   try {
@@ -208,4 +246,19 @@ TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMess
   const TIdStoredListingCounts counts = rows.Finish();
   store.RemoveReleasedFiles();
   return counts;
+}
+
+}  // namespace
+
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdStoredListingRow& onRow) {
+  return ListThroughIndex(pop3, store, message, count, nullptr,
+                          [&onRow](const TIdListedMessage& row, const std::string& uniqueId, std::string_view) {
+                            onRow(row, uniqueId);
+                          });
+}
+
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdRowFieldsKeeper& keeper, const TIdKeptFieldsRow& onRow) {
+  return ListThroughIndex(pop3, store, message, count, &keeper, onRow);
 }

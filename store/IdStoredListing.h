@@ -12,6 +12,7 @@
 // them, with the same failures.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "pop3/IdPOP3Listing.h"
 #include "pop3/IdPOP3UIDL.h"
@@ -59,6 +60,28 @@ using TIdStoredListingRow = std::function<void(const TIdListedMessage& row, cons
 // holds for one session only.
 TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
                                      const TIdStoredListingRow& onRow);
+
+// What a front end keeps of each listed row in the index: the row's
+// finished fields in its own form, so that the next listing hands them back
+// instead of reading the stored header again.
+struct TIdRowFieldsKeeper {
+  // The fields of a row made from its header (as TOP n 0 gave it, or as
+  // stored).
+  std::function<std::string(const TIdMessage& header)> Make;
+  // Whether fields kept before can be used as they are (made in the same
+  // form under the same settings).
+  std::function<bool(std::string_view fields)> Usable;
+};
+// A row with its message's unique id (as TIdStoredListingRow) and its
+// fields. A row whose fields were kept in the index comes without its
+// header: row.Header is then an empty message.
+using TIdKeptFieldsRow =
+    std::function<void(const TIdListedMessage& row, const std::string& uniqueId, std::string_view fields)>;
+// The same listing, each row with its fields: those of a stored row read
+// from the index when usable; else made from its header, and kept in the
+// index with each header recorded or read.
+TIdStoredListingCounts ListWithStore(TIdPOP3& pop3, TIdMailStore& store, TIdMessage& message, int count,
+                                     const TIdRowFieldsKeeper& keeper, const TIdKeptFieldsRow& onRow);
 
 // The row of a message the index knows, numbered number: its stored From,
 // Subject and Date applied into header; a header that cannot be applied

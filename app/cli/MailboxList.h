@@ -9,14 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-class TIdMessage;
+struct TListedRowFields;
 
 // One message as the window's list shows it; texts in UTF-8.
 struct TListRow {
   int Number = 0;
   int Size = -1;            // octets from LIST n; -1 when unknown
   std::string Time;         // time of day of the Date, "HH:MM:SS"
-  std::string DateTime;     // local date and time, "2026-12-16 09:15"; empty without a date
+  std::string DateTime;     // local date and time, "2026-12-16 09:15"; empty without a readable Date
   std::string IsoDate;      // the same as "2026-12-16T09:15:00"
   std::string From;         // the sender text, its name decoded
   std::string Subject;      // every encoded word decoded
@@ -32,10 +32,11 @@ struct TTsvRow {
   std::string FromName, FromAddress, Subject;  // UTF-8
 };
 
-// The row of a message read by TOP n 0. Never throws.
-TListRow ListRowOf(int number, int size, const TIdMessage& message);
-// The row from the message's raw header lines (Subject, From, Date). Never throws.
-TTsvRow TsvRowOf(int number, int size, const TIdMessage& message);
+// The row of a listed message, from its fields (ListedRowFieldsOf its
+// header, or as the store kept them); the date in local time. Never throws.
+TListRow ListRowOf(int number, int size, TListedRowFields fields);
+// The same for tools. Never throws.
+TTsvRow TsvRowOf(int number, int size, TListedRowFields fields);
 
 // "  1     4172  2026-12-16 09:15  Chen Mei-Ling <meiling@example.tw>  subject",
 // one line.

@@ -18,6 +18,7 @@
 #include "app/cli/MessageView.h"
 #include "app/cli/OutputStream.h"
 #include "app/cli/ProgressBar.h"
+#include "app/common/ListedRowFields.h"
 #include "app/common/MessageDisplay.h"
 #include "app/common/SavedFileName.h"
 #include "app/common/TerminalText.h"
@@ -153,13 +154,15 @@ public:
     if (options_.Json) json_.BeginArray();
   }
 
-  // gone: a stored message no longer on the server (offline listing).
-  void Print(const TIdListedMessage& listed, bool gone = false) {
+  // fields: the row's fields as the store kept them, or empty (made from
+  // its header); gone: a stored message no longer on the server (offline
+  // listing).
+  void Print(const TIdListedMessage& listed, std::string_view fields = {}, bool gone = false) {
     const std::string& error = listed.Error;
     if (options_.Tsv) {
-      WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, listed.Header));
+      WriteTsvLine(out_, TsvRowOf(listed.Number, listed.Size, RowFieldsOfRow(listed.Header, fields)));
     } else {
-      TListRow row = ListRowOf(listed.Number, listed.Size, listed.Header);
+      TListRow row = ListRowOf(listed.Number, listed.Size, RowFieldsOfRow(listed.Header, fields));
       if (options_.Json) {
         WriteJsonRow(row, error, gone);
       } else {
@@ -220,12 +223,14 @@ void RunList(TCliSession& session, const TCliOptions& options, std::ostream& out
   const TFlushWhileWaiting flushing(pop3, out);
   TListPrinter printer(options, out, err);
   TIdMessage message;
-  const TIdListingRow print = [&printer](const TIdListedMessage& row) { printer.Print(row); };
   try {
     if (session.Store != nullptr)
-      ListWithStore(pop3, *session.Store, message, count, print);
+      ListWithStore(pop3, *session.Store, message, count, ListedRowFieldsKeeper(),
+                    [&printer](const TIdListedMessage& row, const std::string&, std::string_view fields) {
+                      printer.Print(row, fields);
+                    });
     else
-      ListMailbox(pop3, message, count, {}, print);
+      ListMailbox(pop3, message, count, {}, [&printer](const TIdListedMessage& row) { printer.Print(row); });
   } catch (...) {
     printer.End();  // the rows listed before the session failed
     throw;
@@ -268,8 +273,15 @@ void RunOfflineList(TIdMailStore& store, const TCliOptions& options, std::ostrea
   TListPrinter printer(options, out, err);
   TIdMessage message;
   int number = 0;
+  const TIdRowFieldsKeeper keeper = ListedRowFieldsKeeper();
+  const TIdMessage noHeader;
   store.Index().ForEachInListOrder([&](const TIdStoredMessage& entry) {
-    printer.Print(StoredRow(++number, entry, message), entry.Gone);
+    ++number;
+    if (keeper.Usable(entry.RowFields))
+      printer.Print(TIdListedMessage{number, static_cast<int>(entry.Size), noHeader, std::string()}, entry.RowFields,
+                    entry.Gone);
+    else
+      printer.Print(StoredRow(number, entry, message), {}, entry.Gone);
   });
   printer.End();
   if (number == 0 && !options.Json && !options.Tsv) out << CliText::EmptyMailbox << "\n";

@@ -3,6 +3,7 @@
 #include "platform/IdCharset.h"
 #include "headers/IdDateTime.h"
 #include "headers/IdGlobal.h"
+#include "headers/IdPaddedDigits.h"
 
 namespace {
 std::string& FallbackSetting() {
@@ -30,15 +31,31 @@ std::string ServerTextToUtf8(std::string_view text, std::string_view fallbackCha
   return TextToUtf8(text, {}, fallbackCharset);
 }
 
+namespace {
+
+// "2026-12-16", then separator and "09:15".
+std::string DateAndMinute(const TDateTimeParts& parts, char separator) {
+  std::string text;
+  AppendZeroPadded(text, parts.Year, 4);
+  text += '-';
+  AppendZeroPaddedJoined(text, {parts.Month, parts.Day}, 2, '-');
+  text += separator;
+  AppendZeroPaddedJoined(text, {parts.Hour, parts.Minute}, 2, ':');
+  return text;
+}
+
+}  // namespace
+
 std::string IsoDateTime(double dateTime) {
   if (dateTime == 0) return {};
   const TDateTimeParts parts = DecodeDateTime(dateTime);
-  return Format("%04d-%02d-%02dT%02d:%02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute,
-                parts.Second);
+  std::string text = DateAndMinute(parts, 'T');
+  text += ':';
+  AppendZeroPadded(text, parts.Second, 2);
+  return text;
 }
 
 std::string DateTimeText(double dateTime) {
   if (dateTime == 0) return {};
-  const TDateTimeParts parts = DecodeDateTime(dateTime);
-  return Format("%04d-%02d-%02d %02d:%02d", parts.Year, parts.Month, parts.Day, parts.Hour, parts.Minute);
+  return DateAndMinute(DecodeDateTime(dateTime), ' ');
 }

@@ -5,10 +5,9 @@
 #include "headers/IdDateTime.h"
 #include "headers/IdInternetDate.h"
 
-std::optional<std::int64_t> DateEpoch(std::string_view value) {
-  std::string text(value);
-  const TDateTime written = ScanDateTime(text);
-  if (written == 0) return std::nullopt;
-  const TDateTime utc = written - ParseZone(text);
-  return static_cast<std::int64_t>(std::llround((utc - UnixEpochDay) * 86400.0));
+std::optional<std::int64_t> DateEpoch(std::string_view value) { return EpochOf(ReadInternetDate(value)); }
+
+std::optional<std::int64_t> EpochOf(const TInternetDate& date) {
+  if (!date.Read) return std::nullopt;
+  return static_cast<std::int64_t>(std::llround((date.Utc - UnixEpochDay) * 86400.0));
 }

@@ -20,6 +20,12 @@ void AppendCodePointEscape(std::string& out, std::uint32_t code) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0x0F];
 }
 
+std::size_t PrintableAsciiRun(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && text[length] >= 0x20 && text[length] < 0x7F) ++length;
+  return length;
+}
+
 }  // namespace
 
 std::string TerminalText(std::string_view utf8, TTerminalTextMode mode) {
@@ -27,6 +33,11 @@ std::string TerminalText(std::string_view utf8, TTerminalTextMode mode) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
+    // Printable ASCII, most of any text, is never a steering character.
+    const std::size_t plain = PrintableAsciiRun(utf8.substr(i));
+    out.append(utf8.substr(i, plain));
+    i += plain;
+    if (i == utf8.size()) break;
     const auto [length, code] = DecodeUtf8(utf8.substr(i));
     const bool kept = code == '\t' || (code == '\n' && mode == ttBody);
     if (length == 0)

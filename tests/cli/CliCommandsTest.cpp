@@ -2,6 +2,7 @@
 // prints (text, JSON, TSV), where save puts files, raw's bytes, and the exit
 // statuses of failures.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,30 @@ TEST_F(CliTest, ListAsJson) {
   EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e \xE5\x8F\xB0\xE5\x8C\x97", rows[1].at("subject"));
   EXPECT_EQ("=?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=", rows[1].at("subject_raw"));
   EXPECT_EQ("", server.Finish());
+}
+
+// A Date that cannot be read gives no date in any time zone, never the
+// zone's offset past 30 December 1899.
+TEST_F(CliTest, ARowWithoutAReadableDateShowsNoDateInAnyZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedZone = saved != nullptr ? saved : "";
+  for (const char* zone : {"UTC", "Asia/Taipei", "America/New_York"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    ScriptedPop3Server server({ListSession(), ListSession()});
+    const TCliResult json = RunCli(Against(server.Port(), {"list", "--json"}));
+    ASSERT_EQ(0, json.Status) << json.Err;
+    const nlohmann::json rows = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(IsoDateTime(ParseInternetDate(kDate)), rows[0].at("date"));
+    EXPECT_TRUE(rows[1].at("date").is_null()) << rows[1];
+    const TCliResult text = RunCli(Against(server.Port(), {"list"}));
+    EXPECT_NE(std::string::npos, text.Out.find("\n  2       -1" + std::string(20, ' ') + "J\xC3\xB6rg")) << text.Out;
+    EXPECT_EQ("", server.Finish());
+  }
+  if (saved != nullptr)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
 }
 
 TEST_F(CliTest, ListAsTsvDecodesEveryCharset) {

@@ -1,11 +1,18 @@
 // The commands with the local store against the scripted server: a message
 // read once is read again from the store, sync fills it, --offline reads it
 // without a server, and the options that choose or refuse the store.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/common/DisplayText.h"
 #include "cli/CliRun.h"
+#include "store/IdMailStore.h"
+#include "store/IdSqlite.h"
 #include "support/ScriptedPop3Server.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +125,135 @@ TEST_F(CliStoreTest, SyncWritesToTheChosenMaildir) {
   ASSERT_EQ(1u, files.size());
   EXPECT_EQ(kMessage1, ReadWholeFile(files[0]));
   EXPECT_EQ(kMessage1, RunCli(Offline(server.Port(), {"raw", "1"})).Out);
+}
+
+// Messages whose rows depend on what is kept of them: encoded words, raw
+// 8-bit text in a declared charset and in none (the fallback charset),
+// dates in and out of summer time, no date, steering characters.
+const std::string kRowHeaders[] = {
+    "From: \"Chen Mei-Ling\" <meiling@example.tw>\r\nSubject: plain\r\n"
+    "Date: Wed, 16 Dec 2026 23:15:00 -0500\r\n",
+    "From: =?utf-8?q?J=C3=B6rg?= <jorg@example.de>\r\nSubject: =?UTF-8?B?R3LDvMOfZSDlj7DljJc=?=\r\n"
+    "Date: sometime soon\r\n",
+    "Received: from a by b; Thu, 17 Dec 2026 08:00:00 +0000\r\nFrom: \xD5\xC5\xC8\xFD <zhang@example.cn>\r\n"
+    "Subject: \xC4\xE3\xBA\xC3\r\nContent-Type: text/plain; charset=gbk\r\nDate: Thu, 17 Dec 2026 08:00:00 +0000\r\n",
+    "From: b@example.org\r\nSubject: \xA4\xE5 caf\xE9\r\n",
+    "From: x@example.org\r\nSubject: tab\there \x1b[2J\r\n  folded\r\nDate: Tue, 30 Jun 2026 12:00:00 GMT\r\n",
+};
+constexpr int kRowMessages = static_cast<int>(std::size(kRowHeaders));
+
+std::string RowMessage(int number) {
+  return kRowHeaders[number - 1] + "\r\nBody " + std::to_string(number) + "\r\n";
+}
+
+// STAT, then (with the store) UIDL, then LIST, then TOP n 0 for each of
+// fetched.
+Pop3Script RowSession(bool uniqueIds, const std::vector<int>& fetched) {
+  std::string uidl = "+OK\r\n", list = "+OK\r\n";
+  for (int n = 1; n <= kRowMessages; ++n) {
+    uidl += std::to_string(n) + " uid-" + std::to_string(n) + "\r\n";
+    list += std::to_string(n) + " " + Size(RowMessage(n)) + "\r\n";
+  }
+  Pop3Script script = {Expect("STAT"), Say("+OK " + std::to_string(kRowMessages) + " 900\r\n")};
+  if (uniqueIds) script.insert(script.end(), {Expect("UIDL"), Say(uidl + ".\r\n")});
+  script.insert(script.end(), {Expect("LIST"), Say(list + ".\r\n")});
+  for (int n : fetched)
+    script.insert(script.end(), {Expect("TOP " + std::to_string(n) + " 0"),
+                                 Say("+OK\r\n" + kRowHeaders[n - 1] + "\r\n.\r\n")});
+  return Session(script);
+}
+
+class CliKeptRowsTest : public CliStoreTest {
+protected:
+  void SetUp() override {
+    CliStoreTest::SetUp();
+    const char* zone = std::getenv("TZ");
+    savedZone_ = zone != nullptr ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "America/New_York", 1);
+  }
+  void TearDown() override {
+    SetFallbackCharset({});  // a listing under a settings file set it for the whole process
+    if (savedZone_)
+      setenv("TZ", savedZone_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    CliStoreTest::TearDown();
+  }
+  std::string IndexPath(int port) const {
+    return home.Path() + "/cache/mailreader/" + TIdMailStore::AccountFolderName({"127.0.0.1", port, "alice"}) +
+           "/index.sqlite";
+  }
+  // How many messages the index keeps row fields for.
+  int KeptFields(int port) const {
+    TIdSqlite db(IndexPath(port));
+    TIdSqlStatement count(db, "SELECT count(*) FROM messages WHERE length(row_fields) > 0");
+    return count.Step() ? static_cast<int>(count.Integer(0)) : -1;
+  }
+  // As a reader that kept no row fields left the index.
+  void ForgetKeptFields(int port) const {
+    TIdSqlite db(IndexPath(port));
+    db.Execute("UPDATE messages SET row_fields = x''");
+  }
+
+private:
+  std::optional<std::string> savedZone_;
+};
+
+// Every form of the list, made from the headers as TOP gives them (no
+// store), is what the store's listing gives byte for byte: when it fetches,
+// when it reads the rows' kept fields, offline, and from an index that kept
+// no fields (which it then fills in). Fields kept under another fallback
+// charset are made again.
+TEST_F(CliKeptRowsTest, RowsFromKeptFieldsAreTheRowsTheHeadersMake) {
+  const std::vector<int> all = {1, 2, 3, 4, 5};
+  const std::vector<std::vector<std::string>> forms = {{"list"}, {"list", "--tsv"}, {"--json", "list"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.back());
+    const TCliResult made = RunWithServer(RowSession(false, all), form);
+    ASSERT_EQ(0, made.Status) << made.Err;
+    ScriptedPop3Server server({RowSession(true, all), RowSession(true, {}), RowSession(true, {})});
+    const int port = server.Port();
+    struct Way {
+      const char* name;
+      std::function<TCliResult()> list;
+      int keptAfter;
+    };
+    const Way ways[] = {
+        {"fetched", [&] { return RunCli(WithStore(port, form)); }, kRowMessages},
+        {"kept", [&] { return RunCli(WithStore(port, form)); }, kRowMessages},
+        {"offline", [&] { return RunCli(Offline(port, form)); }, kRowMessages},
+        {"none kept",
+         [&] {
+           ForgetKeptFields(port);
+           return RunCli(WithStore(port, form));
+         },
+         kRowMessages},
+        {"offline, none kept",
+         [&] {
+           ForgetKeptFields(port);
+           return RunCli(Offline(port, form));
+         },
+         0},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      const TCliResult listed = way.list();
+      ASSERT_EQ(0, listed.Status) << listed.Err;
+      EXPECT_EQ(made.Out, listed.Out);
+      EXPECT_EQ(way.keptAfter, KeptFields(port));
+    }
+    EXPECT_EQ("", server.Finish());
+    fs::remove_all(home.Path() + "/cache");
+  }
+  ScriptedPop3Server server({RowSession(true, all), RowSession(true, {})});
+  ASSERT_EQ(0, RunCli(WithStore(server.Port(), {"list"})).Status);
+  ASSERT_EQ(kRowMessages, KeptFields(server.Port()));  // under the default fallback charset, Big5
+  fs::create_directories(home.Path() + "/mailreader");
+  std::ofstream(home.Path() + "/mailreader/mailreader.conf") << "[General]\nFallbackCharset=ISO-8859-1\n";
+  const TCliResult made = RunWithServer(RowSession(false, all), {"list", "--tsv"});
+  EXPECT_EQ(made.Out, RunCli(WithStore(server.Port(), {"list", "--tsv"})).Out);
+  EXPECT_NE(std::string::npos, made.Out.find("\xC2\xA4\xC3\xA5 caf\xC3\xA9")) << made.Out;
+  EXPECT_EQ("", server.Finish());
 }
 
 // An answer to RETR longer than its LIST size allows is cut: the command

@@ -118,6 +118,11 @@ TEST(MailStore, AnIndexThatCannotBeTrustedIsSetAsideAndStartedAnew) {
        }},
       {"another program's", [](const std::string& path) { MakeDatabase(path, "CREATE TABLE notes(x)"); }},
       {"a newer version", [](const std::string& path) { MakeDatabase(path, "PRAGMA user_version=7"); }},
+      {"a later version of this program's", [](const std::string& path) {
+         MakeDatabase(path, ("PRAGMA application_id=" + std::to_string(TIdStoreIndex::kApplicationId) +
+                             "; PRAGMA user_version=" + std::to_string(TIdStoreIndex::kSchemaVersion + 1))
+                                .c_str());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +160,72 @@ TEST(MailStore, AStoreReopenedKeepsWhatItHeldAndTellsNothing) {
   TIdMessage message;
   ApplyRowHeader(found->RowHeader, message);
   EXPECT_EQ("one", message.Subject);
+}
+
+// The index as the version before this one made it: no row fields, row
+// lines without Content-Type.
+const char* const kVersion1Schema =
+    "PRAGMA journal_mode=WAL;"
+    "CREATE TABLE messages(uidl TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " gone INTEGER NOT NULL DEFAULT 0, header BLOB NOT NULL, row_header BLOB NOT NULL,"
+    " file TEXT NOT NULL DEFAULT '', maildir TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX messages_order ON messages(gone, number);"
+    "PRAGMA user_version=1;";
+
+// An index of the version before is upgraded where it is: every message, its
+// header and its stored copy stay readable (offline too), the row lines are
+// made again from the headers, and no row fields are taken as kept.
+TEST(MailStore, AnIndexOfTheVersionBeforeIsUpgradedInPlace) {
+  TTempDir root;
+  const std::string header1 =
+      "Received: by x\r\nFrom: a@example.org\r\nSubject: \xC4\xE3\xBA\xC3\r\n"
+      "Content-Type: text/plain;\r\n charset=gbk\r\nDate: Thu, 17 Dec 2026 08:00:00 +0000\r\n";
+  const std::string header2 = "From: b@example.org\r\nSubject: gone\r\n";
+  std::string dir, file;
+  {
+    TIdMailStore store(root.Path(), kAccount);
+    dir = store.Dir();
+    TIdMaildirFile whole(store.Maildir());
+    whole.Write(header1 + "\r\nbody\r\n");
+    file = whole.Commit();
+  }
+  fs::remove(dir + "/index.sqlite-wal");
+  fs::remove(dir + "/index.sqlite-shm");
+  MakeDatabase(dir + "/index.sqlite",
+               (kVersion1Schema + ("PRAGMA application_id=" + std::to_string(TIdStoreIndex::kApplicationId))).c_str());
+  {
+    TIdSqlite db(dir + "/index.sqlite");
+    TIdSqlStatement put(db, "INSERT INTO messages(uidl, size, number, gone, header, row_header, file)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    put.Bind(1, "uid-1").Bind(2, std::int64_t{120}).Bind(3, std::int64_t{1}).Bind(4, std::int64_t{0});
+    put.BindBlob(5, header1).BindBlob(6, "From: a@example.org\r\nSubject: \xC4\xE3\xBA\xC3\r\n").Bind(7, file);
+    put.Run();
+    put.Bind(1, "uid-2").Bind(2, std::int64_t{40}).Bind(3, std::int64_t{0}).Bind(4, std::int64_t{1});
+    put.BindBlob(5, header2).BindBlob(6, header2).Bind(7, "");
+    put.Run();
+  }
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open == 0 ? "upgraded" : "opened again");
+    TIdMailStore store(root.Path(), kAccount);
+    EXPECT_TRUE(store.Notices().empty()) << store.Notices().front();
+    const std::vector<TIdStoredMessage> all = store.Index().InListOrder();
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ("uid-1", all[0].UniqueId);
+    EXPECT_EQ(120, all[0].Size);
+    EXPECT_EQ(1, all[0].Number);
+    EXPECT_EQ(RowHeaderOf(header1), all[0].RowHeader);
+    EXPECT_NE(std::string::npos, all[0].RowHeader.find("charset=gbk"));
+    EXPECT_EQ("", all[0].RowFields);
+    EXPECT_EQ(header1, store.Index().Header("uid-1"));
+    EXPECT_EQ(dir + "/Maildir/cur/" + file, store.MessageFile(all[0]));
+    EXPECT_EQ("uid-2", all[1].UniqueId);
+    EXPECT_TRUE(all[1].Gone);
+    EXPECT_EQ(header2, all[1].RowHeader);
+  }
+  TIdSqlite db(dir + "/index.sqlite");
+  TIdSqlStatement version(db, "PRAGMA user_version");
+  ASSERT_TRUE(version.Step());
+  EXPECT_EQ(TIdStoreIndex::kSchemaVersion, version.Integer(0));
 }
 
 TEST(MailStore, TwoUsersOfOneStoreWriteAtOnce) {

@@ -143,6 +143,73 @@ TEST_F(StoredListing, OnlyNewMessagesAndChangedSizesAreFetchedAgain) {
   EXPECT_EQ((std::vector<Row>{{1, 200, "b"}, {2, 333, "c changed"}, {3, 400, "d"}}), rows);
 }
 
+// A front end's row fields: made from the subject, usable when of that form.
+TIdRowFieldsKeeper SubjectKeeper(int& made) {
+  return {[&made](const TIdMessage& header) {
+            ++made;
+            return "fields of " + header.Subject;
+          },
+          [](std::string_view fields) { return fields.starts_with("fields of "); }};
+}
+
+// Rows whose fields the index keeps come back with them and without their
+// header; rows without usable fields (kept by a reader that keeps none, or
+// of another form) are made from their header and kept; a header recorded
+// again forgets fields made from another.
+TEST_F(StoredListing, KeptFieldsComeBackAndMissingOnesAreMadeAndKept) {
+  ListThree();  // kept no fields
+  TIdStoreIndex& index = store.Index();
+  for (const char* id : {"uid-a", "uid-b", "uid-c"}) EXPECT_EQ("", index.Find(id)->RowFields) << id;
+  index.PutRowFields("uid-b", index.Find("uid-b")->RowHeader, "another form");
+  index.PutRowFields("uid-c", index.Find("uid-c")->RowHeader, "fields of c");
+  index.PutRowFields("uid-a", "Subject: not a's\r\n", "fields of someone else");  // a's lines changed meanwhile
+  EXPECT_EQ("", index.Find("uid-a")->RowFields);
+
+  int made = 0;
+  const TIdRowFieldsKeeper keeper = SubjectKeeper(made);
+  struct Kept {
+    int number;
+    std::string subject, fields;
+    bool operator==(const Kept&) const = default;
+  };
+  std::vector<Kept> kept;
+  auto listKeeping = [&](const Pop3Script& commands, int count) {
+    ScriptedPop3Server server(Session("-ERR\r\n", commands));
+    Open(server);
+    kept.clear();
+    made = 0;
+    ListWithStore(pop3, store, message, count, keeper,
+                  [&](const TIdListedMessage& row, const std::string&, std::string_view fields) {
+                    kept.push_back({row.Number, row.Header.Subject, std::string(fields)});
+                  });
+    pop3.CloseSession();
+    EXPECT_EQ("", server.Finish());
+  };
+  const Pop3Script known = {Expect("UIDL"), Say(MultiLine({"1 uid-a", "2 uid-b", "3 uid-c"})), Expect("LIST"),
+                            Say(MultiLine({"1 100", "2 200", "3 300"}))};
+  listKeeping(known, 3);
+  EXPECT_EQ((std::vector<Kept>{{1, "a", "fields of a"}, {2, "b", "fields of b"}, {3, "", "fields of c"}}), kept);
+  EXPECT_EQ(2, made);
+  for (const char* id : {"a", "b", "c"}) EXPECT_EQ(std::string("fields of ") + id, index.Find(std::string("uid-") + id)->RowFields);
+
+  listKeeping(Join({{Expect("UIDL"), Say(MultiLine({"1 uid-a", "2 uid-b", "3 uid-c", "4 uid-d"})), Expect("LIST"),
+                     Say(MultiLine({"1 100", "2 200", "3 300", "4 400"})), Expect("TOP 4 0"), Say(Header("d"))}}),
+              4);
+  EXPECT_EQ(1, made);  // only the new message's
+  EXPECT_EQ((Kept{4, "d", "fields of d"}), kept.back());
+  EXPECT_EQ("fields of d", index.Find("uid-d")->RowFields);
+
+  // The whole message stored with the same row lines keeps the fields;
+  // another header (listed again, or another message under the id) does not.
+  const TIdStoredMessage c = *index.Find("uid-c");
+  index.PutFile("uid-c", 300, 3, index.Header("uid-c"), c.RowHeader, "file-c", "");
+  EXPECT_EQ("fields of c", index.Find("uid-c")->RowFields);
+  index.PutFile("uid-c", 300, 3, "Subject: other\r\n", "Subject: other\r\n", "file-c", "");
+  EXPECT_EQ("", index.Find("uid-c")->RowFields);
+  index.PutHeader("uid-d", 400, 4, "Subject: d2\r\n", "Subject: d2\r\n");
+  EXPECT_EQ("", index.Find("uid-d")->RowFields);
+}
+
 // Another reader of the store changes the index while this listing runs
 // (between reading which messages it knows and handing over their rows): a
 // message renumbered meanwhile is still found by its id; one whose entry no
